@@ -320,7 +320,8 @@ int TextBuffer::findByte(char byte, int from) const
     from = std::max(from, 0);
     if (from >= m_length)
         return -1;
-    const void* found = std::memchr(m_bytes + from, static_cast<unsigned char>(byte), static_cast<size_t>(m_length - from));
+    const void* found
+        = std::memchr(m_bytes + from, static_cast<unsigned char>(byte), static_cast<size_t>(m_length - from));
     return found ? static_cast<int>(static_cast<const char*>(found) - m_bytes) : -1;
 }
 

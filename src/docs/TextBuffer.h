@@ -10,17 +10,17 @@
 //
 // Positions and lengths are int. Every search answers -1 when it finds nothing. Arguments
 // outside the content are clamped to it: no operation reads or writes outside the storage.
-class TextBuffer {
+class TextBuffer
+{
 public:
     enum class Ownership : uint8_t {
         Borrowed, // the buffer never frees the adopted text; a write that must grow copies it
-        Owned,    // the adopted text came from malloc and the buffer frees it
+        Owned, // the adopted text came from malloc and the buffer frees it
     };
 
     TextBuffer()
         : TextBuffer(0)
-    {
-    }
+    { }
     // Capacity n + 2, empty.
     explicit TextBuffer(int n);
     explicit TextBuffer(std::string_view text);

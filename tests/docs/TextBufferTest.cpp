@@ -50,16 +50,15 @@ TEST(TextBuffer, AssignCopiesAndEmptiesOnNullOrEmpty)
 
 TEST(TextBuffer, AssignRangeCopiesOrEmpties)
 {
-    struct Case {
+    struct Case
+    {
         int from;
         int to;
         std::string_view expected;
     };
     const Case cases[] = {
-        { 1, 4, "bcd" },
-        { 0, 6, "abcdef" },
-        { 3, 3, "" },  // empty range
-        { 4, 2, "" },  // reversed range
+        { 1, 4, "bcd" }, { 0, 6, "abcdef" }, { 3, 3, "" }, // empty range
+        { 4, 2, "" }, // reversed range
         { 4, 99, "ef" }, // clamped to the text
     };
     for (const auto& c : cases) {
@@ -73,7 +72,8 @@ TEST(TextBuffer, AssignRangeCopiesOrEmpties)
 
 TEST(TextBuffer, AssignSubCopiesOnlyARangeInsideTheOtherBuffer)
 {
-    struct Case {
+    struct Case
+    {
         int from;
         int to;
         std::string_view expected;
@@ -159,7 +159,8 @@ TEST(TextBuffer, LowerTouchesOnlyAsciiLetters)
 
 TEST(TextBuffer, EraseMovesTheRestDown)
 {
-    struct Case {
+    struct Case
+    {
         int from;
         int to;
         std::string_view expected;
@@ -200,7 +201,8 @@ TEST(TextBuffer, CopyRangeStopsAtTheLength)
 TEST(TextBuffer, Searches)
 {
     TextBuffer buffer = filled("ab cd\tef abc");
-    struct Case {
+    struct Case
+    {
         const char* what;
         int answer;
         int expected;

@@ -1,0 +1,4 @@
+#pragma once
+
+class Md5Digest;
+enum class LineMode : unsigned char;
