@@ -1,0 +1,212 @@
+#include "core/Ticker.h"
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "core/RequestWatchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class CountingClient final : public TickerClient, public WatchdogClient
+{
+public:
+    void tick(uint32_t now, uint32_t) override { tick(now); }
+    void tick(uint32_t now) override
+    {
+        std::lock_guard guard(m_mutex);
+        ++m_ticks;
+        m_lastNow = now;
+        m_changed.notify_all();
+    }
+    bool waitForTicks(int ticks)
+    {
+        std::unique_lock guard(m_mutex);
+        return m_changed.wait_for(guard, 30s, [&] { return m_ticks >= ticks; });
+    }
+    int ticks()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_ticks;
+    }
+    uint32_t lastNow()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_lastNow;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_ticks { 0 };
+    uint32_t m_lastNow { 0 };
+};
+
+// A client whose tick blocks until released.
+class BlockingClient final : public TickerClient
+{
+public:
+    void tick(uint32_t, uint32_t) override
+    {
+        std::unique_lock guard(m_mutex);
+        m_inTick = true;
+        m_changed.notify_all();
+        m_changed.wait(guard, [&] { return m_released; });
+        m_inTick = false;
+    }
+    bool waitUntilInTick()
+    {
+        std::unique_lock guard(m_mutex);
+        return m_changed.wait_for(guard, 30s, [&] { return m_inTick; });
+    }
+    bool inTick()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_inTick;
+    }
+    void release()
+    {
+        std::lock_guard guard(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inTick { false };
+    bool m_released { false };
+};
+
+class TickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Process::resetForTests();
+        m_pool = std::make_unique<JobPool>(0);
+        m_pool->addThread(JobKind::Background);
+        m_pool->addThread(JobKind::Ticker);
+    }
+    void TearDown() override
+    {
+        m_pool.reset();
+        Process::resetForTests();
+    }
+
+    std::unique_ptr<JobPool> m_pool;
+};
+
+}
+
+TEST_F(TickerTest, ClientsAreTickedRepeatedlyWithTheCurrentTime)
+{
+    Ticker ticker;
+    CountingClient first, second;
+    ticker.add(&first);
+    ticker.add(&second);
+    uint32_t before = currentTime();
+    m_pool->post(&ticker);
+    EXPECT_TRUE(first.waitForTicks(5));
+    EXPECT_TRUE(second.waitForTicks(5));
+    EXPECT_GE(first.lastNow(), before);
+    ticker.stop();
+    EXPECT_TRUE(ticker.isFinished());
+}
+
+TEST_F(TickerTest, StopReturnsWithinASecondWhileAClientsTickDoesNotReturn)
+{
+    Ticker ticker;
+    BlockingClient client;
+    ticker.add(&client);
+    m_pool->post(&ticker);
+    ASSERT_TRUE(client.waitUntilInTick());
+
+    // Should stop wait for the pass, it would hang: a rescue releases the client after 20 s.
+    std::mutex rescueMutex;
+    std::condition_variable rescueWake;
+    bool stopped = false;
+    std::thread rescue([&] {
+        std::unique_lock guard(rescueMutex);
+        rescueWake.wait_for(guard, 20s, [&] { return stopped; });
+        client.release();
+    });
+
+    auto started = std::chrono::steady_clock::now();
+    ticker.stop();
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(client.inTick());
+    EXPECT_LT(elapsed, 5s);
+    EXPECT_FALSE(ticker.isFinished());
+
+    {
+        std::lock_guard guard(rescueMutex);
+        stopped = true;
+        rescueWake.notify_all();
+    }
+    rescue.join();
+    // The ticker's destructor waits for the loop to leave the client's tick.
+}
+
+TEST_F(TickerTest, TheLoopEndsWhenTheProcessIsShuttingDown)
+{
+    Ticker ticker;
+    CountingClient client;
+    ticker.add(&client);
+    m_pool->post(&ticker);
+    ASSERT_TRUE(client.waitForTicks(1));
+    Process::shuttingDown = true;
+    for (int i = 0; i < 3000 && !ticker.isFinished(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(ticker.isFinished());
+}
+
+TEST_F(TickerTest, ARemovedClientIsNotCalledAfterRemoveReturns)
+{
+    Ticker ticker;
+    CountingClient kept, removed;
+    ticker.add(&removed);
+    ticker.add(&kept);
+    m_pool->post(&ticker);
+    ASSERT_TRUE(removed.waitForTicks(3));
+    ticker.remove(&removed);
+    int ticksAtRemoval = removed.ticks();
+    ASSERT_TRUE(kept.waitForTicks(kept.ticks() + 5));
+    EXPECT_EQ(removed.ticks(), ticksAtRemoval);
+}
+
+TEST_F(TickerTest, AStoppedTickerThatWasNeverRunDoesNotStartLater)
+{
+    JobPool idle(0);
+    Ticker ticker;
+    CountingClient client;
+    ticker.add(&client);
+    ticker.stop();
+    m_pool->post(&ticker);
+    // A finished loop proves run() was entered and left at once.
+    for (int i = 0; i < 3000 && !ticker.isFinished(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(ticker.isFinished());
+    EXPECT_EQ(client.ticks(), 0);
+}
+
+TEST_F(TickerTest, TheRequestWatchdogCallsItsClientsUntilStopped)
+{
+    RequestWatchdog watchdog;
+    CountingClient client;
+    watchdog.add(&client);
+    m_pool->post(&watchdog);
+    EXPECT_TRUE(client.waitForTicks(3));
+    watchdog.stop();
+    EXPECT_TRUE(watchdog.isFinished());
+    int ticks = client.ticks();
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(client.ticks(), ticks);
+}
