@@ -1,3 +1,12 @@
 #pragma once
 
+class CollectionHost;
+class FolderWatchJob;
+class IconSlot;
+class ItemClickHandler;
+class KeywordList;
+class TeskCollection;
+class TeskDocument;
+class TeskItem;
 class TextBuffer;
+class TileView;

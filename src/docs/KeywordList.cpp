@@ -1,0 +1,106 @@
+#include "docs/KeywordList.h"
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool isWordByte(unsigned char c)
+{
+    return (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5B) || (c >= 0x61 && c <= 0x7B)
+        || (c >= 0x80 && c <= 0xFE);
+}
+
+}
+
+void KeywordList::setText(std::string_view text)
+{
+    std::vector<Entry> entries;
+    Entry current;
+    bool inQuotes = false;
+    auto finish = [&] {
+        if (!current.text.empty())
+            entries.push_back(std::move(current));
+        current = Entry {};
+    };
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (inQuotes) {
+            if (c == current.quote) {
+                finish();
+                inQuotes = false;
+            } else {
+                current.text.push_back(lowerAscii(c));
+            }
+            continue;
+        }
+        // Texts are UTF-8 here, so bytes from 128 up belong to the keyword (only control
+        // characters and the blank separate keywords).
+        if (byte <= 32) {
+            finish();
+        } else if (c == '"' || c == '\'') {
+            finish();
+            current.quote = c;
+            inQuotes = true;
+        } else if (c != ',' && c != '.') {
+            current.text.push_back(lowerAscii(c));
+        }
+    }
+    // A keyword still open at the end counts, without its quote character.
+    current.quote = 0;
+    finish();
+
+    std::lock_guard guard(m_lock);
+    m_entries = std::move(entries);
+}
+
+std::string KeywordList::text() const
+{
+    std::lock_guard guard(m_lock);
+    std::string result;
+    for (const Entry& entry : m_entries) {
+        if (!result.empty())
+            result.push_back(' ');
+        if (entry.quote)
+            result.push_back(entry.quote);
+        result += entry.text;
+        if (entry.quote)
+            result.push_back(entry.quote);
+    }
+    return result;
+}
+
+bool KeywordList::empty() const
+{
+    std::lock_guard guard(m_lock);
+    return m_entries.empty();
+}
+
+bool KeywordList::matches(std::string_view title) const
+{
+    if (!m_enabled)
+        return false;
+    std::string lowered(title);
+    for (char& c : lowered)
+        c = lowerAscii(c);
+
+    std::lock_guard guard(m_lock);
+    for (const Entry& entry : m_entries) {
+        // Only the first occurrence counts.
+        size_t at = lowered.find(entry.text);
+        if (at == std::string::npos)
+            continue;
+        if (at > 0 && isWordByte(static_cast<unsigned char>(lowered[at - 1])))
+            continue;
+        size_t after = at + entry.text.size();
+        if (lowered.compare(after, 2, "es") == 0)
+            after += 2;
+        else if (lowered.compare(after, 1, "s") == 0)
+            after += 1;
+        if (after == lowered.size() || !isWordByte(static_cast<unsigned char>(lowered[after])))
+            return true;
+    }
+    return false;
+}

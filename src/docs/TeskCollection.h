@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/LockedList.h"
+#include "core/Ticker.h"
+#include "docs/CollectionHost.h"
+#include "docs/CollectionSettings.h"
+#include "docs/Forward.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class MarkupNode;
+class MarkupWriter;
+class Settings;
+
+// Preferences files of an earlier version store tile columns one higher.
+enum class StateFormat { Current, Earlier };
+
+// Every installed Tesk: its document and its tile. Keeps the set of Tesks equal to the Tesk
+// files in the Tesk folder, writes their state entries into the preferences file, and runs
+// the per-tick work of all Tesks. Lock order: the tiles list before the Tesks list.
+class TeskCollection final : public TickerClient
+{
+public:
+    // Reads its values from the settings' preferences tree when there is one.
+    TeskCollection(CollectionHost*, std::string rootFolder, Settings*);
+    ~TeskCollection() override;
+    TeskCollection(const TeskCollection&) = delete;
+    TeskCollection& operator=(const TeskCollection&) = delete;
+
+    // Restores the Tesks of the preferences file, adds those only in the folder, starts the
+    // folder watch and joins the ticker.
+    void load();
+    // Removes the Tesks whose file is gone and adds one for every new file.
+    void syncFolder();
+    void folderChanged() { syncFolder(); }
+
+    TeskDocument* addTesk(std::string fileName);
+    TeskDocument* restoreEntry(const MarkupNode& entry, StateFormat);
+    void removeTesk(int index);
+    void reloadTesk(int index);
+    // Stops the document's script and deletes tile and document; runs on a kind-2 worker.
+    static void dispose(std::unique_ptr<TeskDocument>, std::unique_ptr<TileView>);
+
+    void showTile(int index, bool shown);
+    void refreshAll();
+    void cancelAll();
+    void clearAlerts();
+    bool anyAlerting() const;
+    void setActiveTile(TileView* tile) { m_activeTile = tile; }
+
+    int count() const { return static_cast<int>(m_tesks.count()); }
+    TeskDocument* at(int index) const;
+    int indexOf(const TeskDocument*) const;
+    TileView* tileOf(const TeskDocument*) const;
+
+    void tick(uint32_t now, uint32_t clockMs) override;
+    // Every Tesk's state entry, each followed by a line end; the active tile's Tesk last.
+    void writeEntries(MarkupWriter&, int indent) const;
+
+    CollectionSettings& settings() { return m_settings; }
+    const CollectionSettings& settings() const { return m_settings; }
+    void setAutoRemoveDays(uint8_t days);
+
+    const std::string& rootFolder() const { return m_rootFolder; }
+    // Root folder + "/mytesks/".
+    std::string teskFolder() const;
+    CollectionHost* host() const { return m_host; }
+    // Without a host the collection runs headless and on line.
+    bool isOnline() const { return !m_host || m_host->isOnline(); }
+    void openLink(std::string_view link) const
+    {
+        if (m_host)
+            m_host->openLink(link);
+    }
+
+    // The tray tooltip for that many alerting Tesks.
+    static std::string alertTooltip(int alertCount);
+    int glowLevel() const { return m_glowLevel; }
+
+private:
+    void attachTile(TeskDocument&);
+    void postDisposal(TeskDocument*, TileView*);
+    void stepAlertAnimation(int alertCount);
+    void markChanged() const;
+
+    CollectionHost* m_host;
+    std::string m_rootFolder;
+    Settings* m_settingsFile;
+    CollectionSettings m_settings;
+
+    LockedList<TileView> m_tiles;
+    LockedList<TeskDocument> m_tesks;
+    std::atomic<TileView*> m_activeTile { nullptr };
+    FolderWatchJob* m_folderWatch { nullptr };
+    bool m_ticking { false };
+
+    // Touched only by the ticker thread.
+    int m_shownAlertCount { -1 };
+    int m_blinkCountdown { 20 };
+    int m_glowLevel { 0 };
+    bool m_glowFalling { false };
+};

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "docs/Forward.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class ItemClickHandler;
+class MarkupWriter;
+
+// One headline of a Tesk, in its document's visible or removed list. The texts are read and
+// changed under the owner's item lock (TeskDocument::itemLock); the getters answer copies.
+class TeskItem
+{
+public:
+    enum StateBit : uint32_t { Visited = 1, Removed = 2, Hidden = 4 };
+
+    // A new item created now; producers mark it fresh before handing it to addItem.
+    explicit TeskItem(TeskDocument& owner);
+    TeskItem(TeskDocument& owner, uint32_t creation);
+    ~TeskItem();
+    TeskItem(const TeskItem&) = delete;
+    TeskItem& operator=(const TeskItem&) = delete;
+
+    TeskDocument& owner() const { return m_owner; }
+
+    // Decodes entities, strips tags and collapses white space; alerts when the new title
+    // matches a keyword the old one did not.
+    void setTitle(std::string_view);
+    // A title restored from the preferences file: stored as it stands, no keyword test.
+    void setTitleAsRead(std::string_view);
+    std::optional<std::string> title() const;
+    void setLink(std::string_view);
+    std::optional<std::string> link() const;
+    void setIid(std::string_view);
+    std::optional<std::string> iid() const;
+    void setExtra(std::string_view);
+    std::optional<std::string> extra() const;
+    void setNote(std::string_view);
+    std::optional<std::string> note() const;
+    bool hasNote() const;
+
+    bool alerting() const { return m_alerting; }
+    // Setting true also makes the owner alert.
+    void setAlerting(bool);
+    bool visited() const { return m_state & Visited; }
+    void setVisited(bool);
+    bool hidden() const { return m_state & Hidden; }
+    void setHidden(bool);
+    bool removed() const { return m_state & Removed; }
+    void setRemoved(bool);
+    uint32_t state() const { return m_state; }
+    void setState(uint32_t state) { m_state = state; }
+    bool canPurge() const { return m_canPurge; }
+    void setCanPurge(bool canPurge) { m_canPurge = canPurge; }
+    bool fresh() const { return m_fresh; }
+    void setFresh(bool fresh) { m_fresh = fresh; }
+    uint32_t creation() const { return m_creation; }
+    void setCreation(uint32_t creation) { m_creation = creation; }
+
+    // The title's size in pixels, measured by the tile in the font alerting calls for; invalid
+    // after the title or the alerting flag changed.
+    struct Size
+    {
+        int width { 0 };
+        int height { 0 };
+    };
+    Size size() const { return m_size; }
+    bool sizeValid() const { return m_sizeValid; }
+    void setSize(Size size)
+    {
+        m_size = size;
+        m_sizeValid = true;
+    }
+
+    // The script's object for this item; cleared by the script host when that object goes.
+    ItemClickHandler* scriptItem() const { return m_scriptItem; }
+    void setScriptItem(ItemClickHandler*);
+
+    // The user clicked the item: opens its link, or asks the script's onClick.
+    void activate();
+
+    // 1 when both have the same non-empty iid, 2 when neither has an iid and the titles are
+    // equal, else 0.
+    int compare(const TeskItem& other) const;
+    // Takes over what a newly delivered copy of this item brings.
+    void mergeFrom(const TeskItem& other);
+
+    void writeItem(MarkupWriter&, int indent) const;
+
+private:
+    enum class KeywordTest { No, Yes };
+    void storeTitle(std::string, KeywordTest);
+    void markChanged();
+    void setStateBit(uint32_t bit, bool on);
+    bool hasIid() const { return m_iid && !m_iid->empty(); }
+
+    TeskDocument& m_owner;
+    ItemClickHandler* m_scriptItem { nullptr };
+    std::optional<std::string> m_title;
+    std::optional<std::string> m_link;
+    std::optional<std::string> m_iid;
+    std::optional<std::string> m_note;
+    std::optional<std::string> m_extra;
+    std::atomic<uint32_t> m_state { 0 };
+    std::atomic<uint32_t> m_creation { 0 };
+    std::atomic<bool> m_alerting { false };
+    std::atomic<bool> m_canPurge { true };
+    std::atomic<bool> m_fresh { false };
+    std::atomic<bool> m_sizeValid { false };
+    Size m_size;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The values of the preferences file that the Application reads at start and writes back: its
+// own, and those of the main window, the current skin, the browser list and the upgrade service,
+// held here with their defaults until those holders exist and take them over.
+struct ApplicationSettings
+{
+    // The Application's own.
+    bool online { true };
+    uint8_t alpha { 255 };
+    bool alwaysOnTop { false };
+    uint32_t today { 0 };
+    int32_t scriptThreads { 4 };
+
+    // The main window's grid origin, in screen pixels.
+    int32_t originX { 50 };
+    int32_t originY { 50 };
+
+    // The current skin: its file name in the skins folder, none for the built-in skin. A file of
+    // an earlier version names it by full path; that path is kept for the skin loader.
+    std::optional<std::string> currentSkin;
+    std::optional<std::string> currentSkinPath;
+    int16_t hue { 0 };
+
+    // The chosen browser's command; none for the system's default browser.
+    std::optional<std::string> browserCommand;
+
+    // The upgrade service.
+    bool nbUpgrades { true };
+    bool teskUpgrades { false };
+    uint32_t lastNbUpgrade { 0 };
+    uint32_t lastTeskUpgrade { 0 };
+    uint32_t firstRun { 0 };
+};
