@@ -1,0 +1,244 @@
+#include "core/Files.h"
+
+#include "CoreTestSupport.h"
+#include "docs/TextBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A sparse file of the given size: no disk blocks for the hole.
+void makeSparseFile(const std::string& path, off_t size)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
+}
+
+TEST(ReadWholeFile, SizeLimitsDecideWhetherTheFileIsRead)
+{
+    TemporaryFolder folder;
+    struct Case
+    {
+        off_t size;
+        FileSizeLimit limit;
+        bool read;
+    };
+    const Case cases[] = {
+        { 0, FileSizeLimit::Standard, false },
+        { 1, FileSizeLimit::Standard, true },
+        { 20'971'519, FileSizeLimit::Standard, true },
+        { 20'971'520, FileSizeLimit::Standard, false },
+        { 0, FileSizeLimit::None, false },
+        { 20'971'520, FileSizeLimit::None, true },
+    };
+    for (const Case& c : cases) {
+        std::string path = folder / "file";
+        makeSparseFile(path, c.size);
+        TextBuffer buffer("untouched");
+        bool read = readWholeFile(path, buffer, c.limit);
+        EXPECT_EQ(read, c.read) << c.size;
+        if (read) {
+            EXPECT_EQ(buffer.length(), c.size);
+            EXPECT_EQ(buffer.data()[buffer.length()], '\0');
+            EXPECT_EQ(buffer.data()[buffer.length() + 1], '\0');
+        } else {
+            EXPECT_EQ(buffer.view(), "untouched") << "a refused file leaves the buffer alone";
+        }
+    }
+}
+
+TEST(ReadWholeFile, MissingFilesFoldersAndPipesFail)
+{
+    TemporaryFolder folder;
+    TextBuffer buffer;
+    EXPECT_FALSE(readWholeFile(folder / "missing", buffer));
+    EXPECT_FALSE(readWholeFile(folder.path(), buffer));
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(readWholeFile(folder / "pipe", buffer)) << "must neither block nor read a pipe";
+}
+
+TEST(WriteWholeFile, WritesFolderPlusNameAndReplacesAnOldFile)
+{
+    TemporaryFolder folder;
+    std::string base = folder.path() + "/";
+    ASSERT_TRUE(writeWholeFile(base, "a.txt", "first version", 13));
+    ASSERT_TRUE(writeWholeFile(base, "a.txt", "second", 6));
+    EXPECT_EQ(readTestFile(folder / "a.txt"), "second");
+    EXPECT_FALSE(writeWholeFile(base, "b.txt", "x", 0));
+    EXPECT_FALSE(writeWholeFile(base, "b.txt", nullptr, 4));
+    EXPECT_FALSE(fileExists(folder / "b.txt"));
+    EXPECT_FALSE(writeWholeFile(folder / "no-such-folder/", "c.txt", "x", 1));
+    std::vector<std::string> names;
+    listFiles(folder.path(), "*", names);
+    EXPECT_EQ(names, std::vector<std::string> { "a.txt" }) << "no temporary file is left behind";
+}
+
+TEST(CreateFolders, CreatesEveryMissingFolderAlongThePath)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(createFolders(folder / "a"));
+    EXPECT_TRUE(createFolders(folder / "a/b/c"));
+    EXPECT_TRUE(folderExists(folder / "a/b"));
+    EXPECT_TRUE(folderExists(folder / "a/b/c"));
+    EXPECT_TRUE(createFolders(folder / "a/b/c")) << "an existing folder is fine";
+    EXPECT_TRUE(createFolders(folder / "x/y/"));
+    EXPECT_FALSE(createFolders("/a"));
+    writeTestFile(folder / "file", "x");
+    EXPECT_FALSE(createFolders(folder / "file/sub"));
+    EXPECT_FALSE(folderExists(folder / "file"));
+}
+
+TEST(ListFiles, LowerCasesNamesAndKeepsThoseContainingThePatternTail)
+{
+    TemporaryFolder folder;
+    for (const char* name : { "News.TESK", "old.tesk.bak", "weather.tesk", "notes.txt", ".hidden.tesk" })
+        writeTestFile(folder / name, "x");
+    std::vector<std::string> names;
+    EXPECT_TRUE(listFiles(folder.path(), "*.tesk", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { ".hidden.tesk", "news.tesk", "weather.tesk" }));
+
+    std::vector<std::string> none;
+    EXPECT_FALSE(listFiles(folder.path(), "*.skin", none));
+    EXPECT_FALSE(listFiles(folder / "missing", "*.tesk", none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(Wildcards, MatchWholeNamesWithoutRegardToCase)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {
+        { "*.tesk", "news.tesk", true },
+        { "*.tesk", "News.TESK", true },
+        { "*.tesk", "old.tesk.bak", false },
+        { "*", "", true },
+        { "?.skin", "a.skin", true },
+        { "?.skin", "ab.skin", false },
+        { "a*b*c", "aXbYbZc", true },
+        { "a*b*c", "aXbYbZ", false },
+        { "news", "news", true },
+        { "news", "newsy", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
+}
+
+TEST(FileExists, FindsNamesAndWildcardMatches)
+{
+    TemporaryFolder folder;
+    writeTestFile(folder / "cache.xml", "x");
+    EXPECT_TRUE(fileExists(folder / "cache.xml"));
+    EXPECT_TRUE(fileExists(folder / "*.XML"));
+    EXPECT_FALSE(fileExists(folder / "*.dat"));
+    EXPECT_FALSE(fileExists(folder / "missing"));
+    EXPECT_TRUE(deleteFile(folder / "cache.xml"));
+    EXPECT_FALSE(deleteFile(folder / "cache.xml"));
+}
+
+TEST(DeleteFiles, DeletesMatchingFilesRecursivelyAndNeverFollowsFolderLinks)
+{
+    TemporaryFolder folder, outside;
+    std::string root = folder / "root";
+    ASSERT_TRUE(createFolders(root + "/sub/deeper"));
+    for (const char* name : { "a.dat", "b.txt", "noext", ".keep", "sub/c.dat", "sub/deeper/d" })
+        writeTestFile(root + "/" + name, "x");
+    writeTestFile(outside / "precious", "x");
+    ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/link").c_str()), 0);
+
+    EXPECT_TRUE(deleteFiles(root, "*.dat"));
+    EXPECT_FALSE(fileExists(root + "/a.dat"));
+    EXPECT_TRUE(fileExists(root + "/b.txt"));
+    EXPECT_TRUE(fileExists(root + "/sub/c.dat")) << "without recursion sub-folders stay";
+
+    EXPECT_TRUE(deleteFiles(root, "*.*", Recurse::Yes, RemoveFolder::No));
+    EXPECT_FALSE(fileExists(root + "/noext")) << "*.* matches names without a dot";
+    EXPECT_FALSE(folderExists(root + "/sub"));
+    EXPECT_TRUE(fileExists(root + "/.keep"));
+    EXPECT_TRUE(fileExists(outside / "precious"));
+    EXPECT_TRUE(folderExists(root));
+
+    ASSERT_TRUE(deleteFile(root + "/.keep"));
+    EXPECT_TRUE(deleteFiles(root, "*.*", Recurse::No, RemoveFolder::Yes));
+    EXPECT_FALSE(folderExists(root));
+}
+
+TEST(RemoveFolder, RemovesOnlyEmptyFolders)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(createFolders(folder / "full/empty"));
+    writeTestFile(folder / "full/file", "x");
+    EXPECT_FALSE(removeFolder(folder / "full"));
+    EXPECT_TRUE(removeFolder(folder / "full/empty"));
+}
+
+TEST(CopyFile, OverwritesADifferentDestinationAndRenamesOnCollisionWithItself)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(createFolders(folder / "mytesks"));
+    writeTestFile(folder / "news.tesk", "new content");
+    writeTestFile(folder / "mytesks/news.tesk", "old content");
+    EXPECT_TRUE(copyFile(folder / "news.tesk", folder / "mytesks/news.tesk"));
+    EXPECT_EQ(readTestFile(folder / "mytesks/news.tesk"), "new content");
+
+    EXPECT_TRUE(copyFile(folder / "mytesks/news.tesk", folder / "mytesks/./news.tesk"));
+    EXPECT_EQ(readTestFile(folder / "mytesks/news (2).tesk"), "new content");
+    EXPECT_TRUE(copyFile(folder / "mytesks/news.tesk", folder / "mytesks/news.tesk"));
+    EXPECT_TRUE(fileExists(folder / "mytesks/news (3).tesk"));
+    EXPECT_EQ(readTestFile(folder / "mytesks/news.tesk"), "new content");
+
+    EXPECT_FALSE(copyFile(folder / "missing.tesk", folder / "mytesks/missing.tesk"));
+    EXPECT_FALSE(copyFile(folder / "mytesks", folder / "copy")) << "folders are not copied";
+}
+
+TEST(FullPath, NormalisesAndSplitsIntoFolderAndFile)
+{
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        { "/home/ann/news.tesk", "/home/ann/", "news.tesk" },
+        { "/home/ann/../bob/./news.tesk", "/home/bob/", "news.tesk" },
+        { "/home/ann/", "/home/ann/", "" },
+        { "/..", "/", "" },
+        { "/a//b", "/a/", "b" },
+    };
+    for (const Case& c : cases) {
+        FullPath full = fullPath(c.path);
+        EXPECT_TRUE(full.valid);
+        EXPECT_EQ(full.folder, c.folder) << c.path;
+        EXPECT_EQ(full.file, c.file) << c.path;
+    }
+    FullPath relative = fullPath("news.tesk");
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(relative.folder, std::string(cwd) + (std::string(cwd) == "/" ? "" : "/"));
+    EXPECT_EQ(relative.file, "news.tesk");
+    EXPECT_FALSE(fullPath("").valid);
+}
+
+TEST(CreateShortcut, WritesADesktopEntryThatStartsTheTarget)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(createShortcut("/opt/my apps/nimbrel", "/UNINSTALL", folder / "Uninstall Nimbrel.desktop"));
+    std::string entry = readTestFile(folder / "Uninstall Nimbrel.desktop");
+    EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nName=Uninstall Nimbrel\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nExec=\"/opt/my apps/nimbrel\" /UNINSTALL\n"), std::string::npos);
+}
