@@ -1,0 +1,34 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string_view>
+
+#include "docs/TextBuffer.h"
+
+// What a fetch produced. A body (possibly empty) comes back whenever the request could be
+// made; only an unusable URL or a request that could not be created gives none.
+struct FetchResult {
+    std::optional<TextBuffer> body;
+    // The raw head of the response: status line and header lines, each ending CR LF.
+    std::optional<TextBuffer> headers;
+};
+
+enum class UseCache : bool { No, Yes };
+
+// The program's only way to the network. Both calls block the calling thread; the request
+// watchdog ends a request whose abort flag goes up or whose server keeps it waiting longer
+// than the timeout setting (NetworkSettings, read at each request).
+class HttpClient {
+public:
+    // GET, or POST when postData is given. headers is one block of request header lines;
+    // without it a POST gets form-encoded content headers. With UseCache::Yes a cached body
+    // for the URL's canonical text answers at once (without headers), and what is fetched
+    // is stored.
+    static FetchResult fetch(std::string_view url, std::optional<std::string_view> headers,
+        std::optional<std::string_view> postData, UseCache, const std::atomic<bool>* abortFlag);
+
+    // A plain retrieval of url as written (http, https or ftp). Nothing when the address could
+    // not be opened.
+    static std::optional<TextBuffer> download(std::string_view url, UseCache, const std::atomic<bool>* abortFlag);
+};

@@ -1,0 +1,196 @@
+#include "net/HttpTransfer.h"
+
+#include <ctime>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "docs/TextBuffer.h"
+#include "net/NetworkSettings.h"
+#include "net/ProxyRoute.h"
+#include "net/WatchedRequest.h"
+
+namespace {
+
+constexpr const char* userAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
+
+bool initialiseCurl()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return initialised;
+}
+
+uint32_t secondsNow()
+{
+    return uint32_t(std::time(nullptr));
+}
+
+}
+
+HttpTransfer::HttpTransfer(WatchedRequest& request)
+    : m_request(request)
+{
+    if (initialiseCurl())
+        m_easy.reset(curl_easy_init());
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    // Cleaning up closes the sockets through onCloseSocket, which still needs m_request.
+    m_easy.reset();
+}
+
+bool HttpTransfer::configure(const NetworkSettings& settings, const ProxyRoute& route, Schemes schemes)
+{
+    CURL* easy = m_easy.get();
+    if (!easy)
+        return false;
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_USERAGENT, userAgent);
+    // HTTP/1.1 keeps the response head in the form scripts read it.
+    set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_PROTOCOLS_STR, schemes == Schemes::Web ? "http,https" : "http,https,ftp");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, schemes == Schemes::Web ? "http,https" : "http,https,ftp");
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.certificateFile.empty()) {
+        set(CURLOPT_CAINFO, settings.certificateFile.c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    // A body that stops arriving ends after the same time a response head may take.
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, long(settings.timeout));
+
+    set(CURLOPT_WRITEFUNCTION, &HttpTransfer::onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set(CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &HttpTransfer::onProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
+    set(CURLOPT_OPENSOCKETFUNCTION, &HttpTransfer::onOpenSocket);
+    set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this));
+    set(CURLOPT_CLOSESOCKETFUNCTION, &HttpTransfer::onCloseSocket);
+    set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(this));
+
+    // The route is always explicit, so that libcurl's own reading of the environment never
+    // disagrees with the connection mode.
+    set(CURLOPT_PROXY, route.address.c_str());
+    set(CURLOPT_NOPROXY, "");
+    if (!route.isDirect()) {
+        set(CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+        if (route.user) {
+            set(CURLOPT_PROXYUSERNAME, route.user->c_str());
+            set(CURLOPT_PROXYPASSWORD, route.password.value_or(std::string()).c_str());
+        }
+    }
+    return ok;
+}
+
+void HttpTransfer::setHeaders(CurlList headers)
+{
+    m_headers = std::move(headers);
+    curl_easy_setopt(m_easy.get(), CURLOPT_HTTPHEADER, m_headers.get());
+}
+
+CURLcode HttpTransfer::perform()
+{
+    if (!m_easy)
+        return CURLE_FAILED_INIT;
+    return curl_easy_perform(m_easy.get());
+}
+
+long HttpTransfer::statusCode() const
+{
+    long code = 0;
+    if (m_easy)
+        curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    return code;
+}
+
+TextBuffer HttpTransfer::takeBody()
+{
+    TextBuffer body(int(m_bodyLength));
+    for (const std::string& chunk : m_chunks)
+        body.append(std::string_view(chunk));
+    m_chunks.clear();
+    m_bodyLength = 0;
+    return body;
+}
+
+size_t HttpTransfer::onBody(char* data, size_t size, size_t count, void* self)
+{
+    auto& transfer = *static_cast<HttpTransfer*>(self);
+    const size_t length = size * count;
+    // Body bytes mean the final response has begun: from now on only an abort ends it.
+    transfer.m_request.setHeadArrived(true);
+    const size_t room = maxBodyLength - transfer.m_bodyLength;
+    const size_t kept = length < room ? length : room;
+    if (kept > 0) {
+        transfer.m_chunks.emplace_back(data, kept);
+        transfer.m_bodyLength += kept;
+    }
+    // Answering less than was given ends the transfer, keeping what was read.
+    return kept;
+}
+
+size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self)
+{
+    auto& transfer = *static_cast<HttpTransfer*>(self);
+    const size_t length = size * count;
+    std::string_view line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new response begins (after a 100 Continue, an authentication round or a proxy's
+        // CONNECT answer): only the last one is returned.
+        transfer.m_currentHead.clear();
+        transfer.m_completeHead.clear();
+        transfer.m_headComplete = false;
+    }
+    if (!line.empty()) {
+        if (transfer.m_currentHead.size() + line.size() + 2 > maxHeadLength)
+            return 0;
+        transfer.m_currentHead.append(line);
+        transfer.m_currentHead.append("\r\n");
+        return length;
+    }
+
+    // The blank line ends a head.
+    transfer.m_completeHead = transfer.m_currentHead;
+    transfer.m_headComplete = !transfer.m_completeHead.empty();
+    long code = 0;
+    curl_easy_getinfo(transfer.m_easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    // Interim answers, redirections and authentication challenges may be followed by another
+    // head; the timeout keeps covering the wait for it (body bytes end that wait too).
+    const bool interim = code < 200 || (code >= 300 && code < 400) || code == 401 || code == 407;
+    if (!interim)
+        transfer.m_request.setHeadArrived(true);
+    return length;
+}
+
+int HttpTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<HttpTransfer*>(self);
+    return transfer.m_request.mustEnd(secondsNow()) ? 1 : 0;
+}
+
+curl_socket_t HttpTransfer::onOpenSocket(void* self, curlsocktype, curl_sockaddr* address)
+{
+    auto& transfer = *static_cast<HttpTransfer*>(self);
+    int socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket < 0)
+        return CURL_SOCKET_BAD;
+    transfer.m_request.addSocket(socket);
+    return socket;
+}
+
+int HttpTransfer::onCloseSocket(void* self, curl_socket_t socket)
+{
+    auto& transfer = *static_cast<HttpTransfer*>(self);
+    transfer.m_request.removeSocket(socket);
+    return ::close(socket);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <curl/curl.h>
+
+class TextBuffer;
+class WatchedRequest;
+struct ProxyRoute;
+struct NetworkSettings;
+
+struct CurlEasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+
+struct CurlListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
+
+// One libcurl transfer, a request and its response, made for a WatchedRequest: its progress
+// callback ends the transfer when the request must end, its sockets are registered with the
+// request so that the watchdog can wake it, and it collects the body (up to maxBodyLength)
+// and the raw head of the last response.
+class HttpTransfer {
+public:
+    // Bodies beyond this length are cut off there, as a failed read would.
+    static constexpr size_t maxBodyLength = 32 * 1024 * 1024;
+    // A head that grows beyond this ends the transfer.
+    static constexpr size_t maxHeadLength = 1024 * 1024;
+
+    enum class Schemes : uint8_t {
+        Web, // http and https
+        WebAndFtp,
+    };
+
+    explicit HttpTransfer(WatchedRequest&);
+    ~HttpTransfer();
+
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // False when libcurl could not make a handle.
+    bool isValid() const { return m_easy != nullptr; }
+    CURL* handle() const { return m_easy.get(); }
+
+    // Applies what every request shares: callbacks, user agent, no cookies, the allowed
+    // schemes, certificate checks and the connection route.
+    bool configure(const NetworkSettings&, const ProxyRoute&, Schemes);
+    // Extra request header lines; the list must live until perform returns.
+    void setHeaders(CurlList);
+
+    CURLcode perform();
+
+    // The raw head of the last response (status line and header lines, each ending CR LF),
+    // when one arrived complete.
+    bool hasHead() const { return m_headComplete; }
+    const std::string& head() const { return m_completeHead; }
+    long statusCode() const;
+    // True once any body byte arrived.
+    bool bodyStarted() const { return m_bodyLength > 0; }
+    size_t bodyLength() const { return m_bodyLength; }
+    // The body gathered so far, zero-terminated; the chunks are concatenated once.
+    TextBuffer takeBody();
+
+private:
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static curl_socket_t onOpenSocket(void* self, curlsocktype, curl_sockaddr*);
+    static int onCloseSocket(void* self, curl_socket_t);
+
+    WatchedRequest& m_request;
+    CurlList m_headers;
+    CurlEasy m_easy;
+    std::vector<std::string> m_chunks;
+    size_t m_bodyLength { 0 };
+    std::string m_currentHead;
+    std::string m_completeHead;
+    bool m_headComplete { false };
+};

@@ -1,0 +1,43 @@
+#include "net/HttpWatch.h"
+
+#include <algorithm>
+
+#include "core/Process.h"
+#include "net/WatchedRequest.h"
+
+HttpWatch& HttpWatch::instance()
+{
+    static HttpWatch watch;
+    return watch;
+}
+
+void HttpWatch::watch(WatchedRequest& request)
+{
+    // Joining happens outside m_mutex: the watchdog holds its client list while it calls
+    // tick, and tick takes m_mutex.
+    {
+        RequestWatchdog* watchdog = Process::requestWatchdog.load();
+        std::lock_guard guard(m_joinMutex);
+        if (watchdog && watchdog != m_joined) {
+            watchdog->add(this);
+            m_joined = watchdog;
+        }
+    }
+    std::lock_guard guard(m_mutex);
+    m_requests.push_back(&request);
+}
+
+void HttpWatch::unwatch(WatchedRequest& request)
+{
+    std::lock_guard guard(m_mutex);
+    m_requests.erase(std::remove(m_requests.begin(), m_requests.end(), &request), m_requests.end());
+}
+
+void HttpWatch::tick(uint32_t now)
+{
+    std::lock_guard guard(m_mutex);
+    for (WatchedRequest* request : m_requests) {
+        if (!request->isCut() && request->isOverdue(now))
+            request->cut();
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/RequestWatchdog.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class WatchedRequest;
+
+// The HTTP client's side of the request watchdog: the requests in flight. Every 100 ms the
+// process's RequestWatchdog calls tick, which cuts each request that was aborted or has
+// waited too long for its response head.
+class HttpWatch final : public WatchdogClient {
+public:
+    static HttpWatch& instance();
+
+    // Registers a request; the first call with a new process watchdog joins it as a client.
+    void watch(WatchedRequest&);
+    void unwatch(WatchedRequest&);
+
+    void tick(uint32_t now) override;
+
+private:
+    HttpWatch() = default;
+
+    std::mutex m_mutex;
+    std::vector<WatchedRequest*> m_requests;
+    std::mutex m_joinMutex;
+    RequestWatchdog* m_joined { nullptr };
+};

@@ -1,0 +1,160 @@
+#include "net/UrlParts.h"
+
+#include <climits>
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// Letters are taken generously: the two ASCII ranges one past "Z" and "z", and every byte
+// from 128 to 254, so that host names in any 8-bit encoding start a host.
+bool startsHost(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 65 && c <= 91) || (c >= 97 && c <= 123) || (c >= 128 && c <= 254);
+}
+
+// Leading digits as atoi reads them: blanks, an optional sign, then digits; nothing gives 0.
+int32_t leadingNumber(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t(INT32_MAX) + 1)
+            value = int64_t(INT32_MAX) + 1;
+    }
+    if (negative)
+        return int32_t(-value);
+    return value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
+std::string lowerCased(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return result;
+}
+
+}
+
+bool parseUrl(std::string_view s, UrlParts& parts)
+{
+    parts = UrlParts {};
+    const size_t n = s.size();
+    if (n == 0)
+        return true;
+
+    size_t h = 0;
+    const size_t schemeEnd = s.find("://");
+    if (schemeEnd != npos) {
+        parts.scheme = lowerCased(s.substr(0, schemeEnd));
+        h = schemeEnd + 3;
+        // The user information is looked for in the whole text, as the original reader did.
+        const size_t a = s.find('@');
+        if (a != npos) {
+            if (a == h) {
+                parts.user = std::string();
+                parts.password = std::string();
+            } else {
+                const size_t k = s.find(':', h);
+                if (k == npos || k >= a)
+                    return false;
+                parts.user = std::string(s.substr(h, k - h));
+                parts.password = std::string(s.substr(k + 1, a - k - 1));
+            }
+            h = a + 1;
+        }
+    } else {
+        parts.scheme = std::string("http");
+    }
+
+    if (h >= n || !startsHost(static_cast<unsigned char>(s[h])))
+        return true;
+
+    const size_t hash = s.find('#', h);
+    const size_t question = s.find('?', h);
+    const size_t slash = s.find('/', h);
+    const size_t colon = s.find(':', h);
+
+    size_t hostEnd = n;
+    bool portAllowed = true;
+    if (hash != npos && question == npos) {
+        if (slash != npos && slash < hash) {
+            hostEnd = slash;
+            parts.path = std::string(s.substr(slash, hash - slash));
+        } else {
+            hostEnd = hash;
+        }
+        parts.fragment = std::string(s.substr(hash + 1));
+    } else if (hash != npos) {
+        if (hash >= question)
+            return false;
+        if (slash != npos) {
+            if (slash >= hash)
+                return false;
+            hostEnd = slash;
+            parts.path = std::string(s.substr(slash, hash - slash));
+        } else {
+            hostEnd = hash;
+            portAllowed = false;
+        }
+        parts.fragment = std::string(s.substr(hash + 1, question - hash - 1));
+        parts.query = std::string(s.substr(question));
+    } else if (question == npos) {
+        if (slash != npos) {
+            hostEnd = slash;
+            parts.path = std::string(s.substr(slash));
+        }
+    } else {
+        if (slash != npos && slash < question) {
+            hostEnd = slash;
+            parts.path = std::string(s.substr(slash, question - slash));
+        } else {
+            hostEnd = question;
+        }
+        parts.query = std::string(s.substr(question));
+    }
+
+    if (portAllowed && colon != npos && colon < hostEnd) {
+        parts.host = std::string(s.substr(h, colon - h));
+        parts.port = leadingNumber(s.substr(colon + 1, hostEnd - colon - 1));
+    } else {
+        parts.host = std::string(s.substr(h, hostEnd - h));
+    }
+    return true;
+}
+
+std::string urlToText(const UrlParts& parts)
+{
+    std::string text = parts.scheme.value_or(std::string());
+    text += "://";
+    if (parts.user) {
+        text += *parts.user;
+        text += ':';
+        if (parts.password)
+            text += *parts.password;
+        text += '@';
+    }
+    text += parts.host.value_or(std::string());
+    if (parts.port != 0) {
+        text += ':';
+        text += std::to_string(parts.port);
+    }
+    text += parts.path.value_or(std::string());
+    if (parts.fragment) {
+        text += '#';
+        text += *parts.fragment;
+    }
+    text += parts.query.value_or(std::string());
+    return text;
+}
