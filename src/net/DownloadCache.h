@@ -15,9 +15,11 @@ class TextBuffer;
 // entries and is rewritten whenever one is added. Every operation holds the cache's lock for
 // its whole duration, file work included. The cache reads and deletes only files directly
 // inside its own folder, whatever the index says.
-class DownloadCache {
+class DownloadCache
+{
 public:
-    struct Entry {
+    struct Entry
+    {
         std::string file; // full path of the data file
         std::string source;
         uint32_t date { 0 }; // seconds since 1970: stored or last read
@@ -25,12 +27,6 @@ public:
 
     // folder ends in "/" (one is added when missing).
     explicit DownloadCache(std::string folder);
-
-    // Creates the process's cache for folder when there is none yet, then reads its index.
-    static DownloadCache* loadCache(std::string_view folder);
-
-    // Reads the index; an unreadable or empty index leaves the cache empty.
-    void load();
 
     // The stored bytes for key, or nothing (no entry, or its file cannot be read). A hit
     // refreshes the entry's date in memory.

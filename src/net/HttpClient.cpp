@@ -19,18 +19,21 @@ namespace {
 
 constexpr int maxRedirections = 20;
 
-struct CurlUrlDeleter {
+struct CurlUrlDeleter
+{
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
-struct CurlTextDeleter {
+struct CurlTextDeleter
+{
     void operator()(char* text) const { curl_free(text); }
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
 // Registers a request with the watchdog for the lifetime of the guard.
-class ScopedWatch {
+class ScopedWatch
+{
 public:
     explicit ScopedWatch(WatchedRequest& request)
         : m_request(request)
@@ -114,7 +117,10 @@ std::string serverAddress(std::string_view scheme, const UrlParts& parts)
 bool schemeAndHost(const std::string& address, std::string& scheme, std::string& host)
 {
     CurlUrl url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if (!url
+        || curl_url_set(
+               url.get(), CURLUPART_URL, address.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME)
+            != CURLUE_OK)
         return false;
     char* text = nullptr;
     if (curl_url_get(url.get(), CURLUPART_SCHEME, &text, 0) != CURLUE_OK)
@@ -137,7 +143,8 @@ bool hasHeaderNamed(std::string_view block, std::string_view name)
         std::string_view line = block.substr(position, end - position);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
-        if (line.size() > name.size() && line[name.size()] == ':' && lowerCased(line.substr(0, name.size())) == name)
+        if (line.size() > name.size() && line[name.size()] == ':'
+            && lowerCased(line.substr(0, name.size())) == name)
             return true;
         position = end + 1;
     }
@@ -239,7 +246,8 @@ FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view
 
         const long code = transfer.statusCode();
         char* location = nullptr;
-        if (transfer.hasHead() && isRedirection(code) && hop < maxRedirections && !request.mustEnd(secondsNow())
+        if (transfer.hasHead() && isRedirection(code) && hop < maxRedirections
+            && !request.mustEnd(secondsNow())
             && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
             std::string nextScheme;
             std::string nextHost;
@@ -284,7 +292,8 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
     return result;
 }
 
-std::optional<TextBuffer> HttpClient::download(std::string_view url, UseCache useCache, const std::atomic<bool>* abortFlag)
+std::optional<TextBuffer> HttpClient::download(
+    std::string_view url, UseCache useCache, const std::atomic<bool>* abortFlag)
 {
     DownloadCache* cache = useCache == UseCache::Yes ? Process::downloadCache.load() : nullptr;
     if (cache) {
@@ -303,7 +312,8 @@ std::optional<TextBuffer> HttpClient::download(std::string_view url, UseCache us
     ScopedWatch watchGuard(request);
     HttpTransfer transfer(request);
     if (!transfer.isValid()
-        || !transfer.configure(settings, ProxyRoute::choose(settings, scheme, host), HttpTransfer::Schemes::WebAndFtp))
+        || !transfer.configure(
+            settings, ProxyRoute::choose(settings, scheme, host), HttpTransfer::Schemes::WebAndFtp))
         return std::nullopt;
     CURL* easy = transfer.handle();
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());

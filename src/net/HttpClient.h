@@ -8,7 +8,8 @@
 
 // What a fetch produced. A body (possibly empty) comes back whenever the request could be
 // made; only an unusable URL or a request that could not be created gives none.
-struct FetchResult {
+struct FetchResult
+{
     std::optional<TextBuffer> body;
     // The raw head of the response: status line and header lines, each ending CR LF.
     std::optional<TextBuffer> headers;
@@ -19,7 +20,8 @@ enum class UseCache : bool { No, Yes };
 // The program's only way to the network. Both calls block the calling thread; the request
 // watchdog ends a request whose abort flag goes up or whose server keeps it waiting longer
 // than the timeout setting (NetworkSettings, read at each request).
-class HttpClient {
+class HttpClient
+{
 public:
     // GET, or POST when postData is given. headers is one block of request header lines;
     // without it a POST gets form-encoded content headers. With UseCache::Yes a cached body
@@ -30,5 +32,6 @@ public:
 
     // A plain retrieval of url as written (http, https or ftp). Nothing when the address could
     // not be opened.
-    static std::optional<TextBuffer> download(std::string_view url, UseCache, const std::atomic<bool>* abortFlag);
+    static std::optional<TextBuffer> download(
+        std::string_view url, UseCache, const std::atomic<bool>* abortFlag);
 };

@@ -45,7 +45,9 @@ bool HttpTransfer::configure(const NetworkSettings& settings, const ProxyRoute& 
     if (!easy)
         return false;
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+    };
 
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_USERAGENT, userAgent);
@@ -112,7 +114,7 @@ long HttpTransfer::statusCode() const
 
 TextBuffer HttpTransfer::takeBody()
 {
-    TextBuffer body(int(m_bodyLength));
+    TextBuffer body { static_cast<int>(m_bodyLength) };
     for (const std::string& chunk : m_chunks)
         body.append(std::string_view(chunk));
     m_chunks.clear();

@@ -13,12 +13,14 @@ class WatchedRequest;
 struct ProxyRoute;
 struct NetworkSettings;
 
-struct CurlEasyDeleter {
+struct CurlEasyDeleter
+{
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
-struct CurlListDeleter {
+struct CurlListDeleter
+{
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
@@ -27,7 +29,8 @@ using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 // callback ends the transfer when the request must end, its sockets are registered with the
 // request so that the watchdog can wake it, and it collects the body (up to maxBodyLength)
 // and the raw head of the last response.
-class HttpTransfer {
+class HttpTransfer
+{
 public:
     // Bodies beyond this length are cut off there, as a failed read would.
     static constexpr size_t maxBodyLength = 32 * 1024 * 1024;

@@ -13,15 +13,12 @@ HttpWatch& HttpWatch::instance()
 
 void HttpWatch::watch(WatchedRequest& request)
 {
-    // Joining happens outside m_mutex: the watchdog holds its client list while it calls
-    // tick, and tick takes m_mutex.
-    {
-        RequestWatchdog* watchdog = Process::requestWatchdog.load();
-        std::lock_guard guard(m_joinMutex);
-        if (watchdog && watchdog != m_joined) {
-            watchdog->add(this);
-            m_joined = watchdog;
-        }
+    // Joining the process's watchdog happens outside m_mutex: the watchdog holds its client
+    // list while it calls tick, and tick takes m_mutex. Leaving and joining again keeps this
+    // client listed exactly once, whichever watchdog the process has now.
+    if (RequestWatchdog* watchdog = Process::requestWatchdog.load()) {
+        watchdog->remove(this);
+        watchdog->add(this);
     }
     std::lock_guard guard(m_mutex);
     m_requests.push_back(&request);
@@ -37,7 +34,7 @@ void HttpWatch::tick(uint32_t now)
 {
     std::lock_guard guard(m_mutex);
     for (WatchedRequest* request : m_requests) {
-        if (!request->isCut() && request->isOverdue(now))
+        if (!request->isCut() && request->mustCut(now))
             request->cut();
     }
 }

@@ -2,7 +2,6 @@
 
 #include "core/RequestWatchdog.h"
 
-#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -11,11 +10,12 @@ class WatchedRequest;
 // The HTTP client's side of the request watchdog: the requests in flight. Every 100 ms the
 // process's RequestWatchdog calls tick, which cuts each request that was aborted or has
 // waited too long for its response head.
-class HttpWatch final : public WatchdogClient {
+class HttpWatch final : public WatchdogClient
+{
 public:
     static HttpWatch& instance();
 
-    // Registers a request; the first call with a new process watchdog joins it as a client.
+    // Registers a request and makes sure the process's watchdog, if any, calls this client.
     void watch(WatchedRequest&);
     void unwatch(WatchedRequest&);
 
@@ -26,6 +26,4 @@ private:
 
     std::mutex m_mutex;
     std::vector<WatchedRequest*> m_requests;
-    std::mutex m_joinMutex;
-    RequestWatchdog* m_joined { nullptr };
 };

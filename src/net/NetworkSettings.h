@@ -13,7 +13,8 @@ enum class ConnectionMode : uint8_t {
 // The process-wide connection settings. The preferences load them at start and store them
 // again when the user applies the preferences window; every request reads a copy of the
 // values current when it starts.
-struct NetworkSettings {
+struct NetworkSettings
+{
     uint32_t timeout { 15 }; // seconds a request may wait for the response head
     ConnectionMode mode { ConnectionMode::Direct };
     std::string proxyAddress; // empty when none is held

@@ -52,7 +52,8 @@ bool bypassesProxy(std::string_view noProxy, std::string_view host)
             continue;
         if (lowerHost == entry)
             return true;
-        if (lowerHost.size() > entry.size() && lowerHost.compare(lowerHost.size() - entry.size(), entry.size(), entry) == 0
+        if (lowerHost.size() > entry.size()
+            && lowerHost.compare(lowerHost.size() - entry.size(), entry.size(), entry) == 0
             && lowerHost[lowerHost.size() - entry.size() - 1] == '.')
             return true;
     }

@@ -8,7 +8,8 @@ struct NetworkSettings;
 
 // Which proxy, if any, a request to a host goes through, decided from the connection
 // settings (and, in the system mode, from the proxy environment variables).
-struct ProxyRoute {
+struct ProxyRoute
+{
     std::string address; // as libcurl takes it; empty for a direct connection
     std::optional<std::string> user; // credentials of the named proxy, when enabled
     std::optional<std::string> password;

@@ -2,15 +2,17 @@
 
 #include <climits>
 
+#include "text/TextHelpers.h"
+
 namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// Letters are taken generously: the two ASCII ranges one past "Z" and "z", and every byte
-// from 128 to 254, so that host names in any 8-bit encoding start a host.
+// Letters are taken generously (see isLetter), so that host names in any 8-bit encoding
+// start a host.
 bool startsHost(unsigned char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 65 && c <= 91) || (c >= 97 && c <= 123) || (c >= 128 && c <= 254);
+    return isDigit(c) || isLetter(c);
 }
 
 // Leading digits as atoi reads them: blanks, an optional sign, then digits; nothing gives 0.

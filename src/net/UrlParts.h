@@ -7,7 +7,8 @@
 
 // A URL split the way the HTTP client needs it. Absent parts are empty optionals; the
 // scheme is lower-cased and defaults to "http" when the text has no "://".
-struct UrlParts {
+struct UrlParts
+{
     std::optional<std::string> scheme;
     std::optional<std::string> user;
     std::optional<std::string> password;

@@ -9,19 +9,18 @@ WatchedRequest::WatchedRequest(const std::atomic<bool>* abortFlag, uint32_t star
     : m_abortFlag(abortFlag)
     , m_startTime(startTime)
     , m_timeout(timeout)
-{
-}
+{ }
 
-bool WatchedRequest::isOverdue(uint32_t now) const
+bool WatchedRequest::mustCut(uint32_t now) const
 {
-    if (m_abortFlag && m_abortFlag->load())
+    if ((m_abortFlag && m_abortFlag->load()) || Process::closing)
         return true;
     return !m_headArrived && now > m_startTime + m_timeout;
 }
 
 bool WatchedRequest::mustEnd(uint32_t now) const
 {
-    return m_cut || Process::closing || isOverdue(now);
+    return m_cut || mustCut(now);
 }
 
 void WatchedRequest::cut()

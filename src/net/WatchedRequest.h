@@ -8,14 +8,15 @@
 // One HTTP request in flight as the watchdog and the transfer's callbacks see it. The
 // timeout covers the wait for the response head; the caller's abort flag, a cut by the
 // watchdog and the process's closing flag end the request at any point.
-class WatchedRequest {
+class WatchedRequest
+{
 public:
     // abortFlag may be null; it must outlive the request.
     WatchedRequest(const std::atomic<bool>* abortFlag, uint32_t startTime, uint32_t timeout);
 
-    // Whether the watchdog should cut the request now: aborted, or still waiting for its head
-    // after the timeout (whole seconds, as the watchdog's clock counts them).
-    bool isOverdue(uint32_t now) const;
+    // Whether the watchdog should cut the request now: aborted, the program closing, or still
+    // waiting for its head after the timeout (whole seconds, as the watchdog's clock counts).
+    bool mustCut(uint32_t now) const;
     // Whether the transfer must end; asked from the transfer's progress callback.
     bool mustEnd(uint32_t now) const;
 

@@ -112,8 +112,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const
     return std::nullopt;
 }
 
-TestReply TestReply::status(int code, std::string_view reason, std::string_view body,
-    std::vector<std::string> headerLines)
+TestReply TestReply::status(
+    int code, std::string_view reason, std::string_view body, std::vector<std::string> headerLines)
 {
     TestReply reply;
     reply.bytes = "HTTP/1.1 " + std::to_string(code) + " " + std::string(reason) + "\r\n";
@@ -138,8 +138,7 @@ TestReply TestReply::never()
 
 HttpTestServer::HttpTestServer()
     : HttpTestServer([](const RecordedRequest&) { return TestReply::ok("ok"); })
-{
-}
+{ }
 
 HttpTestServer::HttpTestServer(Handler handler)
     : m_handler(std::move(handler))
@@ -281,14 +280,12 @@ void HttpTestServer::serve(int socket)
 
 HttpTestProxy::HttpTestProxy()
     : m_server([this](const RecordedRequest& request) { return forward(request); })
-{
-}
+{ }
 
 HttpTestProxy::HttpTestProxy(std::string user, std::string password)
     : m_expectedAuthorization("Basic " + testBase64(user + ":" + password))
     , m_server([this](const RecordedRequest& request) { return forward(request); })
-{
-}
+{ }
 
 TestReply HttpTestProxy::forward(const RecordedRequest& request)
 {
@@ -335,12 +332,14 @@ std::string testBase64(std::string_view text)
     std::string result;
     size_t i = 0;
     for (; i + 2 < text.size(); i += 3) {
-        uint32_t group = uint32_t(uint8_t(text[i])) << 16 | uint32_t(uint8_t(text[i + 1])) << 8 | uint8_t(text[i + 2]);
+        uint32_t group
+            = uint32_t(uint8_t(text[i])) << 16 | uint32_t(uint8_t(text[i + 1])) << 8 | uint8_t(text[i + 2]);
         for (int shift = 18; shift >= 0; shift -= 6)
             result += alphabet[(group >> shift) & 63];
     }
     if (size_t rest = text.size() - i) {
-        uint32_t group = uint32_t(uint8_t(text[i])) << 16 | (rest == 2 ? uint32_t(uint8_t(text[i + 1])) << 8 : 0);
+        uint32_t group
+            = uint32_t(uint8_t(text[i])) << 16 | (rest == 2 ? uint32_t(uint8_t(text[i + 1])) << 8 : 0);
         result += alphabet[(group >> 18) & 63];
         result += alphabet[(group >> 12) & 63];
         result += rest == 2 ? alphabet[(group >> 6) & 63] : '=';

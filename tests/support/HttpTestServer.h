@@ -14,7 +14,8 @@
 #include <vector>
 
 // One request as it arrived on the wire.
-struct RecordedRequest {
+struct RecordedRequest
+{
     std::string method;
     std::string target; // the request line's object name, exactly as sent
     std::string version;
@@ -27,7 +28,8 @@ struct RecordedRequest {
 };
 
 // What the server does with a request.
-struct TestReply {
+struct TestReply
+{
     std::string bytes; // sent as they stand, then the connection is closed
     bool silent { false }; // send nothing and hold the connection until the server stops
     std::chrono::milliseconds delay { 0 }; // wait this long before answering
@@ -35,8 +37,8 @@ struct TestReply {
     // A complete HTTP/1.1 response with a Content-Length and the given extra header lines
     // (each without its line end).
     static TestReply ok(std::string_view body, std::vector<std::string> headerLines = {});
-    static TestReply status(int code, std::string_view reason, std::string_view body,
-        std::vector<std::string> headerLines = {});
+    static TestReply status(
+        int code, std::string_view reason, std::string_view body, std::vector<std::string> headerLines = {});
     static TestReply never();
 };
 
@@ -44,7 +46,8 @@ struct TestReply {
 // connection on its own thread, records every request and counts hits per object name.
 // Answers come from a handler (default: 200 with body "ok"), so a test can play any
 // server: slow, silent, broken or a proxy.
-class HttpTestServer {
+class HttpTestServer
+{
 public:
     using Handler = std::function<TestReply(const RecordedRequest&)>;
 
@@ -94,7 +97,8 @@ private:
 // A forwarding HTTP proxy for tests, on 127.0.0.1: takes absolute-form requests, checks
 // Basic proxy credentials when it is given some (answering 407 without them), and forwards
 // to the loopback server named in the request. Every request it saw is recorded.
-class HttpTestProxy {
+class HttpTestProxy
+{
 public:
     HttpTestProxy();
     HttpTestProxy(std::string user, std::string password);

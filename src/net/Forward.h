@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+class DownloadCache;
+class HttpClient;
+class HttpTransfer;
+class HttpWatch;
+class WatchedRequest;
+
+struct FetchResult;
+struct NetworkSettings;
+struct ProxyRoute;
+struct UrlParts;
+
+enum class ConnectionMode : uint8_t;
+enum class UseCache : bool;
