@@ -1,0 +1,184 @@
+#include "docs/MarkupNode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+MarkupNode::MarkupNode(Kind kind, TagId tag, std::string text)
+    : m_kind(kind)
+    , m_tag(tag)
+    , m_text(std::move(text))
+{ }
+
+std::unique_ptr<MarkupNode> MarkupNode::makeElement(std::string_view name)
+{
+    TagId tag = tagIdOf(name);
+    return std::unique_ptr<MarkupNode>(
+        new MarkupNode(Kind::Element, tag, tag == TagId::Undefined ? std::string(name) : std::string()));
+}
+
+std::unique_ptr<MarkupNode> MarkupNode::makeText(std::string content)
+{
+    return std::unique_ptr<MarkupNode>(new MarkupNode(Kind::Text, TagId::Undefined, std::move(content)));
+}
+
+MarkupNode::~MarkupNode()
+{
+    deleteChildren();
+}
+
+// Without recursion: a tree may be as deep as its file is long.
+void MarkupNode::deleteChildren()
+{
+    MarkupNode* pending = m_firstChild;
+    m_firstChild = m_lastChild = nullptr;
+    while (pending) {
+        MarkupNode* node = pending;
+        pending = node->m_nextSibling;
+        if (node->m_firstChild) {
+            node->m_lastChild->m_nextSibling = pending;
+            pending = node->m_firstChild;
+            node->m_firstChild = node->m_lastChild = nullptr;
+        }
+        delete node;
+    }
+}
+
+void MarkupNode::clear()
+{
+    deleteChildren();
+    m_text = std::string();
+}
+
+MarkupNode* MarkupNode::appendChild(std::unique_ptr<MarkupNode> owned)
+{
+    MarkupNode* child = owned.release();
+    child->m_parent = this;
+    child->m_nextSibling = nullptr;
+    if (m_lastChild)
+        m_lastChild->m_nextSibling = child;
+    else
+        m_firstChild = child;
+    m_lastChild = child;
+    return child;
+}
+
+std::string_view MarkupNode::text() const
+{
+    if (m_kind == Kind::Element && m_tag != TagId::Undefined)
+        return tagName(m_tag);
+    return m_text;
+}
+
+std::optional<std::string_view> MarkupNode::value() const
+{
+    if (!m_firstChild || !m_firstChild->isText())
+        return std::nullopt;
+    return std::string_view(m_firstChild->m_text);
+}
+
+namespace {
+
+const MarkupNode* findSteps(const MarkupNode& node, const MarkupPath& path, int step)
+{
+    TagId wanted = path.step(step);
+    for (const MarkupNode* child = node.firstChild(); child; child = child->nextSibling()) {
+        if (!child->isElement() || child->tag() != wanted)
+            continue;
+        if (step + 1 == path.depth())
+            return child;
+        if (const MarkupNode* found = findSteps(*child, path, step + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+}
+
+const MarkupNode* MarkupNode::find(const MarkupPath& path) const
+{
+    return path.isValid() ? findSteps(*this, path, 0) : nullptr;
+}
+
+MarkupNode* MarkupNode::find(const MarkupPath& path)
+{
+    return const_cast<MarkupNode*>(static_cast<const MarkupNode*>(this)->find(path));
+}
+
+const MarkupNode* MarkupNode::match(const MarkupNode* pattern) const
+{
+    if (!pattern || pattern->m_tag != m_tag)
+        return nullptr;
+    if (!pattern->m_firstChild)
+        return this;
+    for (const MarkupNode* child = m_firstChild; child; child = child->m_nextSibling) {
+        if (const MarkupNode* found = child->match(pattern->m_firstChild))
+            return found;
+    }
+    return nullptr;
+}
+
+std::optional<std::string_view> MarkupNode::valueAt(const MarkupPath& path) const
+{
+    const MarkupNode* element = find(path);
+    return element ? element->value() : std::nullopt;
+}
+
+std::optional<std::string> MarkupNode::textAt(const MarkupPath& path) const
+{
+    auto value = valueAt(path);
+    if (!value)
+        return std::nullopt;
+    return std::string(*value);
+}
+
+int MarkupNode::intInRange(int minimum, int maximum, int fallback, const MarkupPath& path) const
+{
+    int value = intAt(fallback, path);
+    return value >= minimum && value <= maximum ? value : fallback;
+}
+
+int MarkupNode::intAt(int fallback, const MarkupPath& path) const
+{
+    long value = longAt(fallback, path);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+long MarkupNode::longAt(long fallback, const MarkupPath& path) const
+{
+    auto value = valueAt(path);
+    if (!value)
+        return fallback;
+    // The text node's content is zero-terminated (std::string).
+    return std::strtol(value->data(), nullptr, 10);
+}
+
+uint32_t MarkupNode::unsignedAt(uint32_t fallback, const MarkupPath& path) const
+{
+    auto value = valueAt(path);
+    if (!value)
+        return fallback;
+    const char* text = value->data();
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return 0; // no number
+    errno = 0;
+    unsigned long long magnitude = std::strtoull(text, nullptr, 0);
+    if (errno == ERANGE || magnitude > UINT32_MAX)
+        return UINT32_MAX;
+    auto result = static_cast<uint32_t>(magnitude);
+    return negative ? 0u - result : result;
+}
+
+bool MarkupNode::boolAt(bool fallback, const MarkupPath& path) const
+{
+    auto value = valueAt(path);
+    if (!value || value->empty())
+        return fallback;
+    return *value == "true";
+}
