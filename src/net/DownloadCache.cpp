@@ -3,12 +3,20 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Files.h"
+#include "core/Process.h"
+#include "core/UniqueFd.h"
+#include "docs/MarkupNode.h"
+#include "docs/MarkupWriter.h"
 #include "docs/TextBuffer.h"
+#include "docs/TreeBuilder.h"
 #include "net/HttpTransfer.h"
+#include "text/TextHelpers.h"
 
 namespace {
 
@@ -22,30 +30,26 @@ uint32_t secondsNow()
 // The whole file, not following a symbolic link; nothing when it cannot be read.
 std::optional<TextBuffer> readFile(const std::string& path)
 {
-    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (descriptor < 0)
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file)
         return std::nullopt;
     struct stat status
     {
     };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
-        || status.st_size > off_t(HttpTransfer::maxBodyLength)) {
-        ::close(descriptor);
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_size > off_t(HttpTransfer::maxBodyLength))
         return std::nullopt;
-    }
-    TextBuffer data { static_cast<int>(status.st_size) };
+    const int size = static_cast<int>(status.st_size);
+    TextBuffer data { size };
     int length = 0;
-    while (length < int(status.st_size)) {
-        ssize_t got = ::read(descriptor, data.data() + length, size_t(status.st_size) - size_t(length));
+    while (length < size) {
+        ssize_t got = ::read(file.get(), data.data() + length, size_t(size - length));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            break;
+            return std::nullopt;
         length += int(got);
     }
-    ::close(descriptor);
-    if (length != int(status.st_size))
-        return std::nullopt;
     data.setLength(length);
     return data;
 }
@@ -72,6 +76,49 @@ DownloadCache::DownloadCache(std::string folder)
         m_folder += '/';
 }
 
+DownloadCache* DownloadCache::loadCache(std::string_view folder)
+{
+    static std::mutex creation;
+    std::lock_guard guard(creation);
+    DownloadCache* cache = Process::downloadCache.load();
+    if (!cache) {
+        cache = new DownloadCache(std::string(folder));
+        Process::downloadCache = cache;
+    }
+    cache->load();
+    return cache;
+}
+
+void DownloadCache::load()
+{
+    std::lock_guard guard(m_lock);
+    m_entries.clear();
+    TextBuffer index;
+    if (!readWholeFile(m_folder + std::string(indexName), index, FileSizeLimit::None))
+        return;
+    std::unique_ptr<MarkupNode> root = parseMarkup(index);
+    if (!root)
+        return;
+    const uint32_t now = secondsNow();
+    const MarkupNode* item = root->find(TagId::item);
+    for (; item; item = item->nextSibling()) {
+        if (item->isText())
+            continue;
+        if (item->tag() != TagId::item)
+            break;
+        std::optional<std::string> file = item->textAt(TagId::file);
+        std::optional<std::string> source = item->textAt(TagId::source);
+        if (!file || !source)
+            continue;
+        trim(*file);
+        trim(*source);
+        if (!isOwnFile(*file))
+            continue;
+        const uint32_t stored = static_cast<uint32_t>(item->longAt(0, TagId::date));
+        m_entries.push_back(Entry { std::move(*file), std::move(*source), stored < now ? stored : now });
+    }
+}
+
 std::optional<TextBuffer> DownloadCache::lookup(std::string_view key)
 {
     std::lock_guard guard(m_lock);
@@ -96,18 +143,18 @@ bool DownloadCache::store(std::string_view key, std::string_view data)
             return false;
     }
     std::string path;
-    int descriptor = -1;
+    UniqueFd file;
     // O_EXCL makes the new name's uniqueness certain even against files not in the index.
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         path = m_folder + newFileName();
-        descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (descriptor < 0 && errno != EEXIST)
+        file = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+        if (!file && errno != EEXIST)
             return false;
     }
-    if (descriptor < 0)
+    if (!file)
         return false;
-    const bool written = writeAll(descriptor, data);
-    if (::close(descriptor) != 0 || !written) {
+    const bool written = writeAll(file.get(), data);
+    if (::close(file.release()) != 0 || !written) {
         ::unlink(path.c_str());
         return false;
     }
@@ -144,29 +191,30 @@ bool DownloadCache::saveIndex()
 {
     std::lock_guard guard(m_lock);
     // The layout is fixed: CR LF line ends, tab indentation, texts as they stand.
-    std::string index = "<cache>\r\n";
+    MarkupWriter writer;
+    if (!writer.open(m_folder + std::string(indexName)))
+        return false;
+    writer.writeText("<cache>");
+    writer.newline();
     for (const Entry& entry : m_entries) {
-        index += "\t<item>\r\n\t\t<file>";
-        index += entry.file;
-        index += "</file>\r\n\t\t<source>";
-        index += entry.source;
-        index += "</source>\r\n\t\t<date>";
-        index += std::to_string(entry.date);
-        index += "</date>\r\n\t</item>\r\n";
+        writer.openElement(1, "item");
+        writer.indent(2);
+        writer.writeText("<file>");
+        writer.writeText(entry.file);
+        writer.writeText("</file>");
+        writer.newline();
+        writer.indent(2);
+        writer.writeText("<source>");
+        writer.writeText(entry.source);
+        writer.writeText("</source>");
+        writer.newline();
+        writer.writeUnsignedElement(2, "date", entry.date);
+        writer.closeElement(1, "item");
     }
-    index += "\t\r\n</cache>";
-
-    const std::string path = m_folder + std::string(indexName);
-    const std::string temporary = path + ".new";
-    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (descriptor < 0)
-        return false;
-    const bool written = writeAll(descriptor, index);
-    if (::close(descriptor) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    writer.indent(1);
+    writer.newline();
+    writer.writeText("</cache>");
+    return writer.close();
 }
 
 std::vector<DownloadCache::Entry> DownloadCache::entries() const

@@ -28,6 +28,15 @@ public:
     // folder ends in "/" (one is added when missing).
     explicit DownloadCache(std::string folder);
 
+    // Creates the process's cache for folder when there is none yet (it then lives until the
+    // process ends), and reads its index.
+    static DownloadCache* loadCache(std::string_view folder);
+
+    // Replaces the entries with those of the index. An unreadable or empty index leaves the
+    // cache empty; entries without a source or a file, or whose file lies outside the cache
+    // folder, are skipped; a date in the future becomes the current time.
+    void load();
+
     // The stored bytes for key, or nothing (no entry, or its file cannot be read). A hit
     // refreshes the entry's date in memory.
     std::optional<TextBuffer> lookup(std::string_view key);

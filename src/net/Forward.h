@@ -6,6 +6,8 @@ class DownloadCache;
 class HttpClient;
 class HttpTransfer;
 class HttpWatch;
+class ImageDownloadJob;
+class ImageDownloadListener;
 class WatchedRequest;
 
 struct FetchResult;

@@ -1,0 +1,72 @@
+#include "net/ImageDownloadJob.h"
+
+#include "docs/TextBuffer.h"
+#include "net/HttpClient.h"
+#include "net/ImageDownloadListener.h"
+
+void ImageDownloadJob::Handle::cancel()
+{
+    if (!m_state)
+        return;
+    m_state->cancelled = true;
+    // Waits for a listener call in progress to end; after this none starts.
+    std::lock_guard guard(m_state->mutex);
+}
+
+bool ImageDownloadJob::Handle::isCancelled() const
+{
+    return m_state && m_state->cancelled;
+}
+
+ImageDownloadJob::ImageDownloadJob(
+    ImageDownloadListener* listener, uint16_t slot, std::string url, Purpose purpose)
+    : m_listener(listener)
+    , m_slot(slot)
+    , m_url(std::move(url))
+    , m_purpose(purpose)
+{
+    m_handle.m_state = std::make_shared<Handle::State>();
+}
+
+ImageDownloadJob::Handle ImageDownloadJob::handle() const
+{
+    return m_handle;
+}
+
+void ImageDownloadJob::cancel()
+{
+    m_handle.cancel();
+}
+
+void ImageDownloadJob::run()
+{
+    Handle::State& state = *m_handle.m_state;
+    if (m_listener && !state.cancelled) {
+        std::optional<TextBuffer> body;
+        if (m_url.find("http") != std::string::npos)
+            body = HttpClient::fetch(m_url, std::nullopt, std::nullopt, UseCache::Yes, &state.cancelled).body;
+        else
+            body = HttpClient::download(m_url, UseCache::Yes, &state.cancelled);
+        std::optional<QImage> image;
+        if (body && body->length() > 0)
+            image = decodeImage(body->view(), m_purpose);
+        body.reset();
+        std::lock_guard guard(state.mutex);
+        if (!state.cancelled)
+            m_listener->onImageDownloaded(*this, m_slot, image);
+    }
+    delete this;
+}
+
+std::optional<QImage> ImageDownloadJob::decodeImage(std::string_view bytes, Purpose purpose)
+{
+    QImage image;
+    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)
+        || !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))
+        || image.isNull())
+        return std::nullopt;
+    const QSize box = purpose == Purpose::Banner ? QSize(234, 60) : QSize(16, 16);
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QImage>
+
+#include "core/Job.h"
+
+class ImageDownloadListener;
+
+// Downloads one image for a Tesk's icon slot or banner on the download thread (kind 64),
+// through the download cache, decodes it with Qt and scales it down to fit its box (16 by 16
+// for icons, 234 by 60 for banners). Tells its listener and deletes itself when run.
+class ImageDownloadJob final : public Job
+{
+public:
+    enum class Purpose : uint8_t {
+        Icon = 1,
+        Banner = 2,
+    };
+
+    // What the holder keeps to cancel the job; stays valid after the job has deleted itself.
+    class Handle
+    {
+    public:
+        Handle() = default;
+        // Sets the cancel flag, which cuts a request still waiting for its server, and
+        // detaches the listener: once cancel returns, the listener is not told anything.
+        void cancel();
+        bool isCancelled() const;
+
+    private:
+        friend class ImageDownloadJob;
+        struct State
+        {
+            std::recursive_mutex mutex; // held while the listener is told
+            std::atomic<bool> cancelled { false };
+        };
+        std::shared_ptr<State> m_state;
+    };
+
+    ImageDownloadJob(ImageDownloadListener*, uint16_t slot, std::string url, Purpose = Purpose::Icon);
+
+    Handle handle() const;
+    void cancel();
+
+    void run() override;
+    JobKind kind() const override { return JobKind::Download; }
+
+    uint16_t slot() const { return m_slot; }
+    Purpose purpose() const { return m_purpose; }
+    const std::string& url() const { return m_url; }
+
+    // Decodes image bytes (GIF, JPEG, PNG and the other formats Qt reads) and scales the image
+    // down, keeping its proportions, to fit the purpose's box; none when they do not decode.
+    static std::optional<QImage> decodeImage(std::string_view bytes, Purpose);
+
+private:
+    ImageDownloadListener* m_listener;
+    uint16_t m_slot;
+    std::string m_url;
+    Purpose m_purpose;
+    Handle m_handle;
+};
