@@ -56,7 +56,9 @@ TEST(DownloadCache, StoreWritesTheDataFileAndTheIndexLayout)
     // The key goes into the index as it stands, "&" and "<" included.
     EXPECT_EQ(
         folder.read("cache.xml"), "<cache>\r\n" + indexEntry(entry.file, key, entry.date) + "\t\r\n</cache>");
-    EXPECT_EQ(filesIn(folder), std::vector<std::string>({ nameOf(entry.file), "cache.xml" }));
+    std::vector<std::string> expected { nameOf(entry.file), "cache.xml" };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(folder), expected);
 }
 
 TEST(DownloadCache, AnEmptyCacheWritesAnEmptyIndex)
