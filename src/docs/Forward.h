@@ -1,6 +1,8 @@
 #pragma once
 
 class CollectionHost;
+struct CollectionSettings;
+struct DynamicPreference;
 class FolderWatchJob;
 class IconSlot;
 class ItemClickHandler;

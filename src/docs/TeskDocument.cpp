@@ -2,22 +2,63 @@
 
 #include "core/Lock.h"
 #include "core/Process.h"
+#include "docs/DynamicPreference.h"
+#include "docs/IconSlot.h"
 #include "docs/KeywordList.h"
 #include "docs/TeskCollection.h"
 #include "docs/TeskItem.h"
 #include "docs/TileView.h"
 #include "prefs/Settings.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
+namespace {
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool containsLowered(std::string_view text, std::string_view pattern)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = lowerAscii(c);
+    return lowered.find(pattern) != std::string::npos;
+}
+
+// Image addresses today are mostly served over HTTPS, so both schemes count.
+bool isImageUrl(std::string_view value)
+{
+    return value.size() > 4 && (containsLowered(value, "http://") || containsLowered(value, "https://"));
+}
+
+bool isWhiteSpaceOnly(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    }
+    return true;
+}
+
+}
+
 TeskDocument::TeskDocument(std::string fileName)
     : m_fileName(std::move(fileName))
+    , m_slotA(std::make_unique<IconSlot>(*this))
+    , m_slotB(std::make_unique<IconSlot>(*this))
 { }
 
 TeskDocument::~TeskDocument()
 {
+    for (DynamicPreference* preference : m_dynamicPreferences.snapshot())
+        delete preference;
+    m_dynamicPreferences.clear();
     std::lock_guard visible(m_visibleItems.lock());
     std::lock_guard removed(m_removedItems.lock());
     for (TeskItem* item : m_visibleItems.snapshot())
@@ -42,13 +83,230 @@ void TeskDocument::openLink(std::string_view link) const
 
 void TeskDocument::itemsChanged() const
 {
-    if (m_tile)
-        m_tile->layoutItems();
+    if (TileView* tile = m_tile)
+        tile->layoutItems();
+}
+
+void TeskDocument::repaint() const
+{
+    if (TileView* tile = m_tile)
+        tile->repaint();
 }
 
 void TeskDocument::setAlerting(bool alerting)
 {
     m_alerting = alerting;
+}
+
+std::string TeskDocument::title() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_title;
+}
+
+std::optional<std::string> TeskDocument::version() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_version;
+}
+
+std::optional<std::string> TeskDocument::description() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_description;
+}
+
+std::optional<std::string> TeskDocument::copyright() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_copyright;
+}
+
+std::string TeskDocument::loadingText() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_loadingText;
+}
+
+std::string TeskDocument::noDataText() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_noDataText;
+}
+
+std::optional<std::string> TeskDocument::contentSource() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_contentSource;
+}
+
+std::optional<std::string> TeskDocument::referrer() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_referrer;
+}
+
+std::optional<std::string> TeskDocument::defaultLink() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_defaultLink;
+}
+
+void TeskDocument::setDefaultLink(std::string_view link)
+{
+    std::lock_guard guard(m_textLock);
+    m_defaultLink = std::string(link);
+}
+
+std::optional<std::string> TeskDocument::teskLocation() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_teskLocation;
+}
+
+std::optional<std::string> TeskDocument::iconUrl() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_iconUrl;
+}
+
+std::optional<std::string> TeskDocument::bannerUrl() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_bannerUrl;
+}
+
+TileLayout TeskDocument::layout() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_layout;
+}
+
+void TeskDocument::setLayout(const TileLayout& layout)
+{
+    std::lock_guard guard(m_textLock);
+    m_layout = layout;
+}
+
+std::optional<std::string> TeskDocument::lastRefreshText() const
+{
+    std::time_t time = m_lastRefresh.load();
+    std::tm local {};
+    if (!localtime_r(&time, &local))
+        return std::nullopt;
+    char text[32];
+    if (!asctime_r(&local, text))
+        return std::nullopt;
+    std::string result(text);
+    if (!result.empty() && result.back() == '\n')
+        result.pop_back();
+    return result;
+}
+
+IconSlot& TeskDocument::iconSlot(IconSlotId which) const
+{
+    return which == IconSlotId::A ? *m_slotA : *m_slotB;
+}
+
+void TeskDocument::setIconOverride(IconSlotId which, std::optional<std::string_view> value)
+{
+    TileView* tile = m_tile;
+    if (tile)
+        tile->setSlotBlanked(which, false);
+    IconSlot& slot = iconSlot(which);
+    if (value && isImageUrl(*value)) {
+        slot.loadUrl(*value);
+    } else if (!value || value->empty()) {
+        std::optional<std::string> icon = which == IconSlotId::A ? iconUrl() : std::nullopt;
+        if (icon)
+            slot.loadUrl(*icon);
+        else
+            slot.clear();
+    } else {
+        slot.setText(*value);
+        if (tile && isWhiteSpaceOnly(*value))
+            tile->setSlotBlanked(which, true);
+    }
+    repaint();
+}
+
+std::string TeskDocument::overrideText(IconSlotId which) const
+{
+    IconSlot& slot = iconSlot(which);
+    if (std::optional<std::string> url = slot.url())
+        return *url;
+    return slot.text().value_or(std::string());
+}
+
+void TeskDocument::setAltText(IconSlotId which, std::optional<std::string_view> text)
+{
+    std::lock_guard guard(m_textLock);
+    std::optional<std::string>& alt = which == IconSlotId::A ? m_altTextA : m_altTextB;
+    alt = text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+std::optional<std::string> TeskDocument::altText(IconSlotId which) const
+{
+    std::lock_guard guard(m_textLock);
+    return which == IconSlotId::A ? m_altTextA : m_altTextB;
+}
+
+std::string TeskDocument::infoText(IconSlotId which) const
+{
+    if (std::optional<std::string> alt = altText(which))
+        return *alt;
+    if (which == IconSlotId::A)
+        return title();
+    int count = 0;
+    int unvisited = 0;
+    {
+        std::lock_guard guard(itemLock());
+        for (TeskItem* item : m_visibleItems.snapshot()) {
+            ++count;
+            if (!item->hidden() && !item->visited())
+                ++unvisited;
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%d items [%d unvisited]", count, unvisited);
+    return text;
+}
+
+void TeskDocument::setDynamicPreference(std::string_view name, std::string_view value)
+{
+    std::lock_guard guard(m_dynamicPreferences.lock());
+    for (DynamicPreference* preference : m_dynamicPreferences.snapshot()) {
+        if (preference->name == name) {
+            preference->value = std::string(value);
+            return;
+        }
+    }
+    m_dynamicPreferences.append(new DynamicPreference { std::string(name), std::string(value) });
+}
+
+std::optional<std::string> TeskDocument::dynamicPreference(std::string_view name) const
+{
+    std::lock_guard guard(m_dynamicPreferences.lock());
+    for (DynamicPreference* preference : m_dynamicPreferences.snapshot()) {
+        if (preference->name == name)
+            return preference->value;
+    }
+    return std::nullopt;
+}
+
+bool TeskDocument::removeDynamicPreference(std::string_view name)
+{
+    std::lock_guard guard(m_dynamicPreferences.lock());
+    uint32_t count = m_dynamicPreferences.count();
+    for (uint32_t i = 0; i < count; ++i) {
+        DynamicPreference* preference = m_dynamicPreferences.at(i);
+        if (preference->name == name) {
+            m_dynamicPreferences.removeAt(i);
+            delete preference;
+            return true;
+        }
+    }
+    return false;
 }
 
 void TeskDocument::setKeywords(std::string_view text)

@@ -2,10 +2,12 @@
 
 #include "core/LockedList.h"
 #include "docs/Forward.h"
+#include "docs/TileView.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,22 @@
 class Lock;
 
 enum class ItemRemoval { KeepRemoved, Permanently };
+
+// A tile's column, row and size in grid cells, normal and zoomed.
+struct TileLayout
+{
+    int32_t nx { 0 };
+    int32_t ny { 0 };
+    uint32_t nw { 0 };
+    uint32_t nh { 0 };
+    int32_t zx { 0 };
+    int32_t zy { 0 };
+    uint32_t zw { 0 };
+    uint32_t zh { 0 };
+};
+
+// Activity shown on the tile.
+enum class Activity : uint16_t { Idle = 0, Waiting = 1, Running = 2, RunningLong = 3 };
 
 // One installed Tesk: what its file says, its state, its items and its refresh cycle.
 class TeskDocument
@@ -23,7 +41,68 @@ public:
     TeskDocument(const TeskDocument&) = delete;
     TeskDocument& operator=(const TeskDocument&) = delete;
 
+    static constexpr uint32_t DefaultRefreshMinutes = 120;
+
     const std::string& fileName() const { return m_fileName; }
+
+    // What the Tesk file says. The getters answer copies; none for what the file lacks.
+    std::string title() const;
+    std::optional<std::string> version() const;
+    std::optional<std::string> description() const;
+    std::optional<std::string> copyright() const;
+    std::string loadingText() const;
+    std::string noDataText() const;
+    std::optional<std::string> contentSource() const;
+    std::optional<std::string> referrer() const;
+    std::optional<std::string> defaultLink() const;
+    void setDefaultLink(std::string_view);
+    std::optional<std::string> teskLocation() const;
+    std::optional<std::string> iconUrl() const;
+    std::optional<std::string> bannerUrl() const;
+
+    // Refresh.
+    uint32_t refreshMinutes() const { return m_refreshMinutes; }
+    void setRefreshMinutes(uint32_t minutes) { m_refreshMinutes = minutes; }
+    uint32_t lastRefresh() const { return m_lastRefresh; }
+    void setLastRefresh(uint32_t time) { m_lastRefresh = time; }
+    bool isFresh() const { return m_fresh; }
+    void setFresh(bool fresh) { m_fresh = fresh; }
+    // Ticks until the refresh starts; 0 waits for the refresh period to pass.
+    int32_t countdown() const { return m_countdown; }
+    void setCountdown(int32_t ticks) { m_countdown = ticks; }
+    Activity activity() const { return m_activity; }
+    // The click the tile recorded, performed at the next tick: -1 none, -2 the title, n item n.
+    static constexpr int32_t NoClick = -1;
+    static constexpr int32_t TitleClick = -2;
+    void setPendingClick(int32_t click) { m_pendingClick = click; }
+    int32_t pendingClick() const { return m_pendingClick; }
+    // The last refresh time in local time, as asctime writes it without the line end.
+    std::optional<std::string> lastRefreshText() const;
+
+    // Layout, in grid cells; written by the tile, read by the preferences writer.
+    TileLayout layout() const;
+    void setLayout(const TileLayout&);
+
+    // The two icon slots and their tooltips.
+    IconSlot& iconSlot(IconSlotId which) const;
+    // An image URL (over 4 characters, holding "http://" or "https://"), a text, or none/empty
+    // for the file's icon (slot A) or nothing (slot B).
+    void setIconOverride(IconSlotId, std::optional<std::string_view> value);
+    // The slot's URL, else its text, else the empty text.
+    std::string overrideText(IconSlotId) const;
+    void setAltText(IconSlotId, std::optional<std::string_view>);
+    std::optional<std::string> altText(IconSlotId) const;
+    // Slot A: its alternative text, else the title. Slot B: its alternative text, else
+    // "n items [m unvisited]".
+    std::string infoText(IconSlotId) const;
+
+    // The script's stored settings, in order; entries owned by the document.
+    const LockedList<DynamicPreference>& dynamicPreferences() const { return m_dynamicPreferences; }
+    // Replaces the value of the first setting of that name, or appends one.
+    void setDynamicPreference(std::string_view name, std::string_view value);
+    std::optional<std::string> dynamicPreference(std::string_view name) const;
+    // Removes the first setting of that name; answers whether there was one.
+    bool removeDynamicPreference(std::string_view name);
 
     TeskCollection* collection() const { return m_collection; }
     void setCollection(TeskCollection* collection) { m_collection = collection; }
@@ -66,10 +145,39 @@ public:
 
 private:
     void deleteItem(TeskItem*);
+    void repaint() const;
 
     std::string m_fileName;
+    mutable std::mutex m_textLock;
+    std::string m_title;
+    std::optional<std::string> m_version;
+    std::optional<std::string> m_description;
+    std::optional<std::string> m_copyright;
+    std::string m_loadingText { "Loading..." };
+    std::string m_noDataText { "No Data." };
+    std::optional<std::string> m_contentSource;
+    std::optional<std::string> m_referrer;
+    std::optional<std::string> m_defaultLink;
+    std::optional<std::string> m_teskLocation;
+    std::optional<std::string> m_iconUrl;
+    std::optional<std::string> m_bannerUrl;
+    std::optional<std::string> m_altTextA;
+    std::optional<std::string> m_altTextB;
+    TileLayout m_layout;
+
+    std::atomic<uint32_t> m_refreshMinutes { DefaultRefreshMinutes };
+    std::atomic<uint32_t> m_lastRefresh { 0 };
+    std::atomic<bool> m_fresh { false };
+    std::atomic<int32_t> m_countdown { 0 };
+    std::atomic<Activity> m_activity { Activity::Idle };
+    std::atomic<bool> m_justRan { false };
+    std::atomic<int32_t> m_pendingClick { NoClick };
+
+    std::unique_ptr<IconSlot> m_slotA;
+    std::unique_ptr<IconSlot> m_slotB;
+    LockedList<DynamicPreference> m_dynamicPreferences;
     TeskCollection* m_collection { nullptr };
-    TileView* m_tile { nullptr };
+    std::atomic<TileView*> m_tile { nullptr };
 
     LockedList<TeskItem> m_visibleItems;
     LockedList<TeskItem> m_removedItems;

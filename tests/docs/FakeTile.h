@@ -1,0 +1,39 @@
+#pragma once
+
+#include "docs/TileView.h"
+
+#include <atomic>
+#include <cstdint>
+
+// A tile that counts what its document asks of it.
+class FakeTile final : public TileView
+{
+public:
+    void repaint() override { ++repaints; }
+    void layoutItems() override { ++layouts; }
+    void setSlotBlanked(IconSlotId slot, bool blanked) override
+    {
+        (slot == IconSlotId::A ? blankedA : blankedB) = blanked;
+    }
+    void tick(uint32_t, uint32_t) override { ++ticks; }
+    bool isShown() const override { return shown; }
+    void setShown(bool value) override { shown = value; }
+    void placeAtSavedPosition() override { placedAtSavedPosition = true; }
+    void placeOnFreeArea() override { placedOnFreeArea = true; }
+    bool isSmall() const override { return small; }
+    void setSmall(bool value) override { small = value; }
+    void setAlwaysOnTop(bool value) override { alwaysOnTop = value; }
+    void setAlpha(uint8_t value) override { alpha = value; }
+
+    std::atomic<int> repaints { 0 };
+    std::atomic<int> layouts { 0 };
+    std::atomic<int> ticks { 0 };
+    std::atomic<bool> blankedA { false };
+    std::atomic<bool> blankedB { false };
+    std::atomic<bool> shown { false };
+    std::atomic<bool> small { false };
+    std::atomic<bool> alwaysOnTop { false };
+    std::atomic<uint8_t> alpha { 255 };
+    bool placedAtSavedPosition { false };
+    bool placedOnFreeArea { false };
+};
