@@ -5,6 +5,7 @@
 #include "docs/CollectionHost.h"
 #include "docs/CollectionSettings.h"
 #include "docs/Forward.h"
+#include "docs/TeskDocument.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,9 +16,6 @@
 class MarkupNode;
 class MarkupWriter;
 class Settings;
-
-// Preferences files of an earlier version store tile columns one higher.
-enum class StateFormat { Current, Earlier };
 
 // Every installed Tesk: its document and its tile. Keeps the set of Tesks equal to the Tesk
 // files in the Tesk folder, writes their state entries into the preferences file, and runs

@@ -1,19 +1,26 @@
 #include "docs/TeskDocument.h"
 
+#include "core/Files.h"
 #include "core/Lock.h"
 #include "core/Process.h"
 #include "docs/DynamicPreference.h"
 #include "docs/IconSlot.h"
 #include "docs/KeywordList.h"
+#include "docs/MarkupNode.h"
+#include "docs/MarkupWriter.h"
 #include "docs/TeskCollection.h"
 #include "docs/TeskItem.h"
+#include "docs/TextBuffer.h"
 #include "docs/TileView.h"
+#include "docs/TreeBuilder.h"
 #include "prefs/Settings.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +54,12 @@ bool isWhiteSpaceOnly(std::string_view text)
 }
 
 }
+
+const char* const TeskDocument::DefaultScript
+    = "function onRefresh ()\n{\ncs = Prefs.contentsource;\nif (cs != undefined)\n{\n"
+      "req = Engines.HTTP.newRequest (cs);\nref = Prefs.referer;\nif (ref != undefined)\n{\n"
+      "req.headers = 'Referer: '+ref+'\\n';\n}\nif (req.send ())\n{\n"
+      "return Engines.TeskFood.process (req.response);\n}\n}\nreturn false;\n}";
 
 TeskDocument::TeskDocument(std::string fileName)
     : m_fileName(std::move(fileName))
@@ -526,4 +539,223 @@ void TeskDocument::purge(uint32_t now, uint32_t days)
         itemsChanged();
         markChanged();
     }
+}
+
+bool TeskDocument::loadFile(std::string_view teskFolder)
+{
+    std::string path = std::string(teskFolder) + m_fileName;
+    TextBuffer text;
+    // A file still being copied into the folder lacks its end tag for a while.
+    for (int read = 1; read <= 5; ++read) {
+        text = TextBuffer();
+        if (readWholeFile(path, text) && text.find("</tesk>") >= 0)
+            break;
+        if (read < 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::unique_ptr<MarkupNode> root = parseMarkup(text);
+    if (!root)
+        return false;
+
+    std::optional<std::string> script = root->textAt(TagId::teskscript);
+    m_ownScript = script.has_value();
+    m_scriptText = script ? std::move(script) : std::optional<std::string>(DefaultScript);
+    std::optional<std::string> icon;
+    {
+        std::lock_guard guard(m_textLock);
+        m_contentSource = root->textAt({ TagId::locations, TagId::contentsource });
+        m_referrer = root->textAt({ TagId::setup, TagId::referer });
+        m_defaultLink = root->textAt({ TagId::locations, TagId::defaultlink });
+        // The file has one text for both: shown while loading and when there are no items.
+        std::optional<std::string> loading = root->textAt({ TagId::messages, TagId::loading });
+        m_loadingText = loading.value_or("Loading...");
+        m_noDataText = loading.value_or("No Data.");
+        m_title = root->textAt({ TagId::identity, TagId::title }).value_or(m_fileName);
+        m_teskLocation = root->textAt({ TagId::locations, TagId::tesklocation });
+        m_version = root->textAt({ TagId::identity, TagId::version });
+        m_description = root->textAt({ TagId::identity, TagId::description });
+        m_copyright = root->textAt({ TagId::identity, TagId::copyright });
+        m_iconUrl = root->textAt({ TagId::locations, TagId::icon });
+        m_bannerUrl = root->textAt({ TagId::locations, TagId::banner });
+        icon = m_iconUrl;
+    }
+    m_refreshMinutes = static_cast<uint32_t>(
+        root->intInRange(1, 50000, DefaultRefreshMinutes, { TagId::setup, TagId::refresh }));
+    if (icon && m_slotA->isEmpty())
+        m_slotA->loadUrl(*icon);
+    repaint();
+    return true;
+}
+
+std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
+    const MarkupNode& entry, StateFormat format, std::string_view teskFolder, uint32_t now)
+{
+    std::optional<std::string> file = entry.textAt(TagId::file);
+    if (!file || !fileExists(std::string(teskFolder) + *file))
+        return nullptr;
+    auto document = std::make_unique<TeskDocument>(std::move(*file));
+
+    // Earlier versions counted columns from 1.
+    int32_t shift = format == StateFormat::Earlier ? 1 : 0;
+    TileLayout layout;
+    layout.nx = entry.intAt(0, TagId::nx) - shift;
+    layout.ny = entry.intAt(0, TagId::ny);
+    layout.nw = static_cast<uint32_t>(entry.intAt(0, TagId::nw));
+    layout.nh = static_cast<uint32_t>(entry.intAt(0, TagId::nh));
+    layout.zx = entry.intAt(0, TagId::zx) - shift;
+    layout.zy = entry.intAt(0, TagId::zy);
+    layout.zw = static_cast<uint32_t>(entry.intAt(0, TagId::zw));
+    if (layout.zw == 0)
+        layout.zw = layout.nw ? layout.nw : 7;
+    layout.zh = static_cast<uint32_t>(entry.intAt(0, TagId::zh));
+    if (layout.zh == 0)
+        layout.zh = layout.nh ? layout.nh : 2;
+    document->setLayout(layout);
+
+    document->m_fresh = entry.boolAt(false, TagId::fresh);
+    std::optional<std::string> overrideA = entry.textAt(TagId::aoverride);
+    std::optional<std::string> overrideB = entry.textAt(TagId::boverride);
+    document->setIconOverride(
+        IconSlotId::A, overrideA ? std::optional<std::string_view>(*overrideA) : std::nullopt);
+    document->setIconOverride(
+        IconSlotId::B, overrideB ? std::optional<std::string_view>(*overrideB) : std::nullopt);
+
+    uint32_t lastRefresh = entry.unsignedAt(0, TagId::lastrefresh);
+    if (lastRefresh > now)
+        lastRefresh = now;
+    // Without a time the Tesk is due at once.
+    if (lastRefresh == 0)
+        lastRefresh = now - document->m_refreshMinutes * 120;
+    document->m_lastRefresh = lastRefresh;
+
+    // An empty keyword list is kept as such, so that the entry is written back as it was.
+    if (entry.find({ TagId::alerts, TagId::keywords }))
+        document->setKeywords(entry.textAt({ TagId::alerts, TagId::keywords }).value_or(std::string()));
+    document->m_alertOnNew = entry.boolAt(false, { TagId::alerts, TagId::newdata });
+    document->m_alertOnChanged = entry.boolAt(false, { TagId::alerts, TagId::changeddata });
+
+    // A stored empty value is an empty element: it reads back as the empty text.
+    for (const MarkupNode* pref = entry.find({ TagId::dynprefs, TagId::pref });
+         pref && pref->tag() == TagId::pref; pref = pref->nextSibling()) {
+        std::optional<std::string> name = pref->textAt(TagId::name);
+        if (name && pref->find(TagId::value))
+            document->m_dynamicPreferences.append(new DynamicPreference {
+                std::move(*name), pref->textAt(TagId::value).value_or(std::string()) });
+    }
+
+    // Restored items never alert.
+    if (document->m_keywords)
+        document->m_keywords->setEnabled(false);
+    for (const MarkupNode* element = entry.find({ TagId::items, TagId::item });
+         element && element->tag() == TagId::item; element = element->nextSibling())
+        document->restoreItem(document->readItem(*element, now));
+    if (document->m_keywords)
+        document->m_keywords->setEnabled(true);
+    return document;
+}
+
+std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint32_t now)
+{
+    std::optional<std::string_view> title = element.valueAt(TagId::title);
+    if (!title)
+        return nullptr;
+    uint32_t creation = element.unsignedAt(0, TagId::creation);
+    auto item = std::make_unique<TeskItem>(*this, creation > now ? now : creation);
+    item->setTitleAsRead(*title);
+    std::lock_guard guard(itemLock());
+    if (std::optional<std::string_view> link = element.valueAt(TagId::link))
+        item->m_link = std::string(*link);
+    if (std::optional<std::string_view> iid = element.valueAt(TagId::iid))
+        item->m_iid = std::string(*iid);
+    if (std::optional<std::string_view> extra = element.valueAt(TagId::extra))
+        item->m_extra = std::string(*extra);
+    if (std::optional<std::string_view> note = element.valueAt(TagId::note))
+        item->m_note = std::string(*note);
+    item->m_state = static_cast<uint32_t>(element.intAt(0, TagId::state));
+    return item;
+}
+
+void TeskDocument::writeState(MarkupWriter& writer, int indent) const
+{
+    writer.indent(indent);
+    writer.writeText("<tesk>");
+    writer.newline();
+    writer.writeElement(indent + 1, "file", m_fileName);
+
+    TileLayout layout = this->layout();
+    writer.indent(indent + 1);
+    auto writeSigned = [&](const char* open, int32_t value, const char* close) {
+        writer.writeText(open);
+        writer.writeInt(value);
+        writer.writeText(close);
+    };
+    auto writeUnsigned = [&](const char* open, uint32_t value, const char* close) {
+        writer.writeText(open);
+        writer.writeUnsigned(value);
+        writer.writeText(close);
+    };
+    writeSigned("<nx>", layout.nx, "</nx>");
+    writeSigned("<ny>", layout.ny, "</ny>");
+    writeUnsigned("<nw>", layout.nw, "</nw>");
+    writeUnsigned("<nh>", layout.nh, "</nh>");
+    writeSigned("<zx>", layout.zx, "</zx>");
+    writeSigned("<zy>", layout.zy, "</zy>");
+    writeUnsigned("<zw>", layout.zw, "</zw>");
+    writeUnsigned("<zh>", layout.zh, "</zh>");
+    writer.newline();
+
+    if (std::optional<std::string> location = teskLocation())
+        writer.writeElement(indent + 1, "tesklocation", *location);
+    writer.writeElement(indent + 1, "aoverride", overrideText(IconSlotId::A));
+    writer.writeElement(indent + 1, "boverride", overrideText(IconSlotId::B));
+    TileView* tile = m_tile;
+    writer.writeBoolElement(indent + 1, "visible", tile && tile->isShown());
+    writer.writeBoolElement(indent + 1, "fresh", m_fresh);
+    writer.writeUnsignedElement(indent + 1, "lastrefresh", m_lastRefresh);
+
+    if (m_keywords || m_alertOnNew || m_alertOnChanged) {
+        writer.openElement(indent + 1, "alerts");
+        if (m_keywords)
+            writer.writeElement(indent + 2, "keywords", m_keywords->text());
+        if (m_alertOnNew)
+            writer.writeBoolElement(indent + 2, "newdata", true);
+        if (m_alertOnChanged)
+            writer.writeBoolElement(indent + 2, "changeddata", true);
+        writer.closeElement(indent + 1, "alerts");
+    }
+
+    {
+        std::lock_guard guard(m_dynamicPreferences.lock());
+        std::vector<DynamicPreference*> preferences = m_dynamicPreferences.snapshot();
+        if (!preferences.empty()) {
+            writer.openElement(indent + 1, "dynprefs");
+            for (const DynamicPreference* preference : preferences) {
+                writer.indent(indent + 2);
+                writer.writeText("<pref><name>");
+                writer.writeValue(preference->name);
+                writer.writeText("</name><value>");
+                writer.writeValue(preference->value);
+                writer.writeText("</value></pref>");
+                writer.newline();
+            }
+            writer.closeElement(indent + 1, "dynprefs");
+        }
+    }
+
+    {
+        std::lock_guard visible(m_visibleItems.lock());
+        std::lock_guard removed(m_removedItems.lock());
+        writer.openElement(indent + 1, "items");
+        for (const TeskItem* item : m_visibleItems.snapshot()) {
+            item->writeItem(writer, indent + 2);
+            writer.newline();
+        }
+        for (const TeskItem* item : m_removedItems.snapshot()) {
+            item->writeItem(writer, indent + 2);
+            writer.newline();
+        }
+        writer.closeElement(indent + 1, "items");
+    }
+    writer.indent(indent);
+    writer.writeText("</tesk>");
 }

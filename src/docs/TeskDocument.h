@@ -13,8 +13,13 @@
 #include <string_view>
 
 class Lock;
+class MarkupNode;
+class MarkupWriter;
 
 enum class ItemRemoval { KeepRemoved, Permanently };
+
+// Preferences files of an earlier version store tile columns one higher.
+enum class StateFormat { Current, Earlier };
 
 // A tile's column, row and size in grid cells, normal and zoomed.
 struct TileLayout
@@ -42,6 +47,25 @@ public:
     TeskDocument& operator=(const TeskDocument&) = delete;
 
     static constexpr uint32_t DefaultRefreshMinutes = 120;
+    // The script of a Tesk file without one: it reads the content source as a feed.
+    static const char* const DefaultScript;
+
+    // Reads the Tesk file from the folder (which ends with "/"). A file still being copied in
+    // is read again, up to 5 times in 1.5 seconds, until it holds "</tesk>". Answers whether
+    // the file gave a tree.
+    bool loadFile(std::string_view teskFolder);
+    // A document restored from its state entry, or null when the entry names no file of the
+    // Tesk folder.
+    static std::unique_ptr<TeskDocument> fromStateEntry(
+        const MarkupNode& entry, StateFormat, std::string_view teskFolder, uint32_t now);
+    // The state entry at the indent, without a line end after it.
+    void writeState(MarkupWriter&, int indent) const;
+    // An item read from its record in the state entry, or null without a title.
+    std::unique_ptr<TeskItem> readItem(const MarkupNode& element, uint32_t now);
+    // The script text; none before loadFile or when the file gave no tree.
+    const std::optional<std::string>& scriptText() const { return m_scriptText; }
+    // Whether the file carries a script of its own (not the default script).
+    bool hasOwnScript() const { return m_ownScript; }
 
     const std::string& fileName() const { return m_fileName; }
 
@@ -148,6 +172,9 @@ private:
     void repaint() const;
 
     std::string m_fileName;
+    // Set by loadFile before the Load job is queued; constant afterwards.
+    std::optional<std::string> m_scriptText;
+    bool m_ownScript { false };
     mutable std::mutex m_textLock;
     std::string m_title;
     std::optional<std::string> m_version;

@@ -1,9 +1,12 @@
 #include "docs/TeskItem.h"
 
 #include "core/Lock.h"
+#include "docs/DecodeText.h"
 #include "docs/ItemClickHandler.h"
 #include "docs/KeywordList.h"
+#include "docs/MarkupWriter.h"
 #include "docs/TeskDocument.h"
+#include "text/TextHelpers.h"
 
 #include <ctime>
 #include <mutex>
@@ -47,6 +50,15 @@ void TeskItem::storeTitle(std::string text, KeywordTest test)
     }
     m_title = std::move(text);
     m_sizeValid = false;
+}
+
+void TeskItem::setTitle(std::string_view text)
+{
+    std::string title(text);
+    decodeText(title);
+    collapseWhitespace(title, LineMode::SingleLine);
+    storeTitle(std::move(title), KeywordTest::Yes);
+    markChanged();
 }
 
 void TeskItem::setTitleAsRead(std::string_view text)
@@ -206,4 +218,35 @@ void TeskItem::mergeFrom(const TeskItem& other)
         setRemoved(true);
     m_creation = other.m_creation.load();
     markChanged();
+}
+
+void TeskItem::writeItem(MarkupWriter& writer, int indent) const
+{
+    std::lock_guard guard(m_owner.itemLock());
+    writer.indent(indent);
+    writer.writeText("<item>");
+    writer.newline();
+    if (m_title)
+        writer.writeElement(indent + 1, "title", *m_title);
+    if (m_link)
+        writer.writeElement(indent + 1, "link", *m_link);
+    if (m_iid)
+        writer.writeElement(indent + 1, "iid", *m_iid);
+    if (m_extra)
+        writer.writeElement(indent + 1, "extra", *m_extra);
+    if (m_note) {
+        writer.indent(indent + 1);
+        writer.writeText("<note>");
+        if (m_note->find('\n') != std::string::npos)
+            writer.writeCdata(*m_note);
+        else
+            writer.writeValue(*m_note);
+        writer.writeText("</note>");
+        writer.newline();
+    }
+    if (uint32_t state = m_state)
+        writer.writeUnsignedElement(indent + 1, "state", state);
+    writer.writeUnsignedElement(indent + 1, "creation", m_creation);
+    writer.indent(indent);
+    writer.writeText("</item>");
 }

@@ -89,9 +89,14 @@ public:
     // Takes over what a newly delivered copy of this item brings.
     void mergeFrom(const TeskItem& other);
 
+    // The item's record in its document's state entry, at the indent, without a line end
+    // after it. Texts that the reader would not give back as they are go as character data.
     void writeItem(MarkupWriter&, int indent) const;
 
 private:
+    // Restores an item's fields without marking the preferences changed.
+    friend class TeskDocument;
+
     enum class KeywordTest { No, Yes };
     void storeTitle(std::string, KeywordTest);
     void markChanged();

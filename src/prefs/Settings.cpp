@@ -1,0 +1,241 @@
+#include "prefs/Settings.h"
+
+#include "core/Files.h"
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "core/Ticker.h"
+#include "docs/MarkupNode.h"
+#include "docs/MarkupWriter.h"
+#include "docs/StateEntryWriter.h"
+#include "docs/TextBuffer.h"
+#include "docs/TreeBuilder.h"
+#include "net/NetworkSettings.h"
+
+#include <mutex>
+
+namespace {
+
+const MarkupNode* section(const MarkupNode* root, TagId tag)
+{
+    return root ? root->find(tag) : nullptr;
+}
+
+std::string fileNamePart(std::string_view path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Saves off the ticker thread. Settings deleted before the job runs are not saved by it.
+class SaveJob final : public Job
+{
+public:
+    explicit SaveJob(std::shared_ptr<Settings::SaveGate> gate)
+        : m_gate(std::move(gate))
+    { }
+    void run() override
+    {
+        {
+            std::lock_guard guard(m_gate->mutex);
+            if (m_gate->settings)
+                m_gate->settings->save();
+        }
+        delete this;
+    }
+    JobKind kind() const override { return JobKind::Background; }
+
+private:
+    std::shared_ptr<Settings::SaveGate> m_gate;
+};
+
+}
+
+Settings::Settings(std::string path)
+    : m_path(std::move(path))
+    , m_saveGate(std::make_shared<SaveGate>())
+{
+    m_saveGate->settings = this;
+}
+
+Settings::~Settings()
+{
+    std::lock_guard guard(m_saveGate->mutex);
+    m_saveGate->settings = nullptr;
+}
+
+std::unique_ptr<Settings> Settings::load(std::string_view rootFolder)
+{
+    std::unique_ptr<Settings> settings(new Settings(std::string(rootFolder) + "/preferences.xml"));
+    // The file holds every Tesk's items; the usual 20 MiB limit would lose them all at the
+    // next start once it grew past it.
+    TextBuffer text;
+    if (readWholeFile(settings->m_path, text, FileSizeLimit::None))
+        settings->m_root = parseMarkup(text);
+
+    // The process-wide holders take their values now; the others keep the file's values for
+    // the case that their holder never exists in this process.
+    NetworkSettings network = NetworkSettings::current();
+    settings->readNetworkKeys(network);
+    NetworkSettings::setCurrent(std::move(network));
+    if (const MarkupNode* keys = section(settings->root(), TagId::settings))
+        Process::developer = keys->boolAt(false, TagId::developer);
+    settings->readApplicationKeys(settings->m_fileApplication, currentTime());
+    settings->readCollectionKeys(settings->m_fileCollection);
+    return settings;
+}
+
+bool Settings::isEarlierVersion() const
+{
+    const MarkupNode* keys = section(root(), TagId::settings);
+    return keys && keys->find(TagId::autoremove);
+}
+
+void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) const
+{
+    values = ApplicationSettings {};
+    if (const MarkupNode* keys = section(root(), TagId::interface)) {
+        values.originX = keys->intAt(50, TagId::screenx);
+        values.originY = keys->intAt(50, TagId::screeny);
+        values.alpha = static_cast<uint8_t>(keys->intInRange(0, 255, 255, TagId::alpha));
+        if (std::optional<std::string> skin = keys->textAt(TagId::currentskin)) {
+            if (isEarlierVersion()) {
+                values.currentSkin = fileNamePart(*skin);
+                values.currentSkinPath = std::move(skin);
+            } else {
+                values.currentSkin = std::move(skin);
+            }
+        }
+        values.hue = static_cast<int16_t>(keys->intAt(0, TagId::hue));
+    } else {
+        // The main window is placed half a grid cell lower without an <interface>.
+        values.originY = 63;
+    }
+
+    const MarkupNode* keys = section(root(), TagId::settings);
+    if (!keys)
+        return;
+    values.firstRun = keys->unsignedAt(0, TagId::firstrun);
+    if (values.firstRun == 0)
+        values.firstRun = now;
+    values.teskUpgrades = keys->boolAt(false, TagId::teskupgrades);
+    values.nbUpgrades = keys->boolAt(true, TagId::nbupgrades);
+    values.lastNbUpgrade = keys->unsignedAt(values.firstRun, TagId::lastnbupgrade);
+    values.lastTeskUpgrade = keys->unsignedAt(values.firstRun, TagId::lasttupgrade);
+    values.scriptThreads = keys->intInRange(1, 10, 4, TagId::scriptthreads);
+    values.online = keys->boolAt(true, TagId::online);
+    values.today = keys->unsignedAt(0, TagId::today);
+    if (values.today > now)
+        values.today = now;
+    values.browserCommand = keys->textAt(TagId::browsercommand);
+    values.alwaysOnTop = keys->boolAt(false, TagId::alwaysontop);
+}
+
+void Settings::readNetworkKeys(NetworkSettings& network) const
+{
+    const MarkupNode* keys = section(root(), TagId::settings);
+    if (!keys)
+        return;
+    network.timeout = static_cast<uint32_t>(keys->intInRange(5, 300, 15, TagId::timeout));
+    network.mode = NetworkSettings::modeFromStored(keys->intAt(0, TagId::proxtype));
+    network.proxyAddress = keys->textAt(TagId::proxaddr).value_or(std::string());
+    network.proxyPort = static_cast<uint16_t>(keys->intInRange(0, 65535, 0, TagId::proxport));
+    network.proxyAuthentication = keys->boolAt(false, TagId::proxauth);
+    network.proxyUser = keys->textAt(TagId::proxuser).value_or(std::string());
+    network.proxyPassword = keys->textAt(TagId::proxpass).value_or(std::string());
+}
+
+void Settings::readCollectionKeys(CollectionSettings& values) const
+{
+    values = CollectionSettings {};
+    if (const MarkupNode* keys = section(root(), TagId::settings)) {
+        values.autoRemoveDays = static_cast<uint8_t>(keys->intInRange(0, 14, 1, TagId::autoremovefreq));
+        values.autoscroll = keys->boolAt(false, TagId::autoscroll);
+        values.autoscrollSpeed = static_cast<uint16_t>(keys->intInRange(1, 60, 10, TagId::autoscrollspeed));
+    }
+    if (const MarkupNode* keys = section(root(), TagId::interface)) {
+        values.zoomDelay = static_cast<uint16_t>(keys->intInRange(1, 64, 24, TagId::zoomdelay));
+        values.zoomRate = static_cast<uint16_t>(keys->intInRange(1, 64, 8, TagId::zoomrate));
+    }
+}
+
+bool Settings::save()
+{
+    std::lock_guard guard(m_saveLock);
+    m_changed = false;
+    MarkupWriter writer;
+    // The file holds the proxy password: readable by its owner only.
+    if (!writer.open(m_path, MarkupWriter::Access::Private))
+        return false;
+    const ApplicationSettings& application = m_application ? *m_application : m_fileApplication;
+    const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
+    NetworkSettings network = NetworkSettings::current();
+
+    writer.writeText("<nimbrel>");
+    writer.newline();
+    writer.openElement(1, "interface");
+    writer.writeIntElement(2, "screenx", application.originX);
+    writer.writeIntElement(2, "screeny", application.originY);
+    writer.writeIntElement(2, "ustate", 0);
+    writer.writeElement(2, "currentskin", application.currentSkin.value_or(std::string()));
+    writer.writeIntElement(2, "hue", application.hue);
+    writer.writeUnsignedElement(2, "alpha", application.alpha);
+    writer.writeUnsignedElement(2, "zoomdelay", collection.zoomDelay);
+    writer.writeUnsignedElement(2, "zoomrate", collection.zoomRate);
+    writer.writeUnsignedElement(2, "alpha", application.alpha);
+    writer.closeElement(1, "interface");
+
+    writer.openElement(1, "settings");
+    if (Process::developer)
+        writer.writeBoolElement(2, "developer", true);
+    writer.writeIntElement(2, "scriptthreads", application.scriptThreads);
+    writer.writeBoolElement(2, "autoscroll", collection.autoscroll);
+    writer.writeUnsignedElement(2, "autoscrollspeed", collection.autoscrollSpeed);
+    writer.writeElement(2, "browsercommand", application.browserCommand.value_or(std::string()));
+    writer.writeBoolElement(2, "alwaysontop", application.alwaysOnTop);
+    writer.writeBoolElement(2, "online", application.online);
+    writer.writeBoolElement(2, "nbupgrades", application.nbUpgrades);
+    writer.writeBoolElement(2, "teskupgrades", application.teskUpgrades);
+    writer.writeUnsignedElement(2, "lastnbupgrade", application.lastNbUpgrade);
+    writer.writeUnsignedElement(2, "lasttupgrade", application.lastTeskUpgrade);
+    writer.writeUnsignedElement(2, "timeout", network.timeout);
+    writer.writeUnsignedElement(2, "today", application.today);
+    writer.writeUnsignedElement(2, "firstrun", application.firstRun);
+    writer.writeUnsignedElement(2, "autoremovefreq", collection.autoRemoveDays);
+    writer.writeUnsignedElement(2, "proxtype", static_cast<uint32_t>(network.mode));
+    if (!network.proxyAddress.empty())
+        writer.writeElement(2, "proxaddr", network.proxyAddress);
+    writer.writeUnsignedElement(2, "proxport", network.proxyPort);
+    writer.writeBoolElement(2, "proxauth", network.proxyAuthentication);
+    if (!network.proxyUser.empty())
+        writer.writeElement(2, "proxuser", network.proxyUser);
+    if (!network.proxyPassword.empty())
+        writer.writeElement(2, "proxpass", network.proxyPassword);
+    writer.closeElement(1, "settings");
+
+    if (m_entries)
+        m_entries->writeEntries(writer, 1);
+    writer.newline();
+    writer.writeText("</nimbrel>");
+    return writer.close();
+}
+
+void Settings::saveIfDue(uint32_t now)
+{
+    if (!m_changed || now % 60 != 0)
+        return;
+    if (JobPool* pool = Process::jobPool) {
+        // Cleared here so that the ticks of the same second do not post another save.
+        m_changed = false;
+        pool->post(new SaveJob(m_saveGate));
+    } else {
+        save();
+    }
+}
+
+void Settings::close()
+{
+    if (!Process::uninstalling)
+        save();
+    std::lock_guard guard(m_saveLock);
+    m_root.reset();
+}
