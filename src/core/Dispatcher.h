@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Hands work to the user-interface thread (the Qt main thread), where every window lives.
+// Worker threads post callbacks; nothing on the user-interface thread waits for a worker.
+// Created on the user-interface thread by the entry point.
+class Dispatcher final : public QObject
+{
+public:
+    Dispatcher();
+    ~Dispatcher() override;
+
+    bool isUserInterfaceThread() const { return std::this_thread::get_id() == m_threadId; }
+
+    // Runs the callback on the user-interface thread later, in posting order. Dropped once the
+    // loop has ended.
+    void post(std::function<void()> callback);
+    // Runs the callback on the user-interface thread and waits for it; runs it directly when
+    // called there. False when it could not run because the loop has ended.
+    bool send(std::function<void()> callback);
+
+    // The private requests.
+    void postEndLoop(int exitCode = 0); // ends the message loop with the exit code
+    void postReleaseInstance(); // releases the instance guard
+    void postQuitPhaseTwo(); // the second phase of the quit sequence
+    void postInstanceRequest(int code); // a request of a second start (1416, 1419)
+
+    // Whether the loop has been told to end; later posts are dropped.
+    bool isClosed() const { return m_closed; }
+
+private:
+    void runGuarded(const std::function<void()>& callback);
+    void closeForGood();
+
+    std::thread::id m_threadId;
+    std::mutex m_mutex;
+    std::condition_variable m_sendDone;
+    std::atomic<bool> m_closed { false };
+};

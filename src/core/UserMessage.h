@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+// Messages to the user: always written to standard error and, when a message-box handler is
+// set (the entry point sets one when a display exists), shown in a message box on the
+// user-interface thread. Returns when the box is dismissed.
+void showMessage(std::string_view caption, std::string_view text);
+
+using MessageBoxHandler = std::function<void(std::string_view caption, std::string_view text)>;
+void setMessageBoxHandler(MessageBoxHandler handler);
+
+// A line on standard error, for what the program cannot show yet.
+void notice(std::string_view text);
