@@ -84,7 +84,7 @@ bool Dispatcher::send(std::function<void()> callback)
         [this, pending, target] {
             {
                 std::lock_guard guard(m_mutex);
-                if (pending->abandoned)
+                if (pending->abandoned || m_closed)
                     return;
                 pending->started = true;
             }
