@@ -2,6 +2,9 @@
 
 #include "core/JobPool.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <system_error>
 
 WorkerThread::WorkerThread(JobPool& pool, JobMask mask)
@@ -52,6 +55,24 @@ void WorkerThread::stop()
     m_thread.join();
 }
 
+void WorkerThread::runJob(Job& job)
+{
+    // The program's own logic throws nothing; an exception that still escapes a job ends the
+    // process with the exit code of an escaped exception rather than an abort.
+    try {
+        job.begin(*this);
+        job.run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Nimbrel: unexpected error in a worker thread: %s\n", error.what());
+        std::fflush(nullptr);
+        std::_Exit(7);
+    } catch (...) {
+        std::fputs("Nimbrel: unexpected error in a worker thread\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(7);
+    }
+}
+
 void WorkerThread::loop()
 {
     {
@@ -63,8 +84,7 @@ void WorkerThread::loop()
         if (!job)
             break;
         // The job may delete itself in run(); it is not touched afterwards.
-        job->begin(*this);
-        job->run();
+        runJob(*job);
         std::lock_guard guard(m_pool.m_mutex);
         m_currentJob = nullptr;
     }

@@ -33,6 +33,7 @@ private:
     friend class JobPool;
 
     void loop();
+    void runJob(Job& job);
 
     JobPool& m_pool;
     const JobMask m_mask;

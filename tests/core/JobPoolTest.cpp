@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -246,4 +247,24 @@ TEST(JobPool, ThreadCountsFollowTheAddedKinds)
     EXPECT_EQ(pool->threadCount(JobKind::FolderWatch), 2);
     EXPECT_EQ(pool->threadCount(JobKind::Script), 4);
     EXPECT_EQ(pool->threadCount(JobKind::Download), 1);
+}
+
+TEST(JobPoolDeathTest, AnExceptionEscapingAJobEndsTheProcessWithExitCodeSeven)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    class Throwing final : public Job
+    {
+    public:
+        void run() override { throw std::runtime_error("broken job"); }
+        JobKind kind() const override { return JobKind::Background; }
+    };
+    EXPECT_EXIT(
+        {
+            JobPool pool(0);
+            pool.addThread(JobKind::Background);
+            Throwing job;
+            pool.post(&job);
+            std::this_thread::sleep_for(60s);
+        },
+        ::testing::ExitedWithCode(7), "broken job");
 }
