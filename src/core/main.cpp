@@ -49,7 +49,8 @@ bool showsWindows()
     return platform != "offscreen" && platform != "minimal";
 }
 
-int runFirstStart(int& argc, char** argv)
+// Ends the process when the loop has ended.
+[[noreturn]] void runFirstStart(int& argc, char** argv)
 {
     if (!hasDisplay()) {
         notice("no display found (DISPLAY is not set); running without windows");
@@ -82,7 +83,10 @@ int runFirstStart(int& argc, char** argv)
     int exitCode = QApplication::exec();
     server.close();
     runExitSteps();
-    return exitCode;
+    // Worker threads may still be inside their jobs and reach the dispatcher: the process ends
+    // around them, before any of these objects is destroyed.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 }
@@ -97,14 +101,12 @@ int main(int argc, char** argv)
         if (!guard.acquire())
             exitCode = runSecondStart(guard);
         else
-            exitCode = runFirstStart(argc, argv);
+            runFirstStart(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Nimbrel: unexpected error: %s\n", error.what());
     } catch (...) {
         std::fputs("Nimbrel: unexpected error\n", stderr);
     }
-    // Worker threads may still be inside their jobs: the process ends around them instead of
-    // running destructors under their feet.
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
