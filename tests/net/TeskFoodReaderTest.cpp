@@ -86,7 +86,8 @@ const FeedCase feedCases[] = {
     { "MissingItemEndStopsReading", "<item><title>Done</title></item><item><title>Open</title>",
         { { "Done", "" } } },
     { "TitleWithoutEndStopsTheWholeDocument",
-        "<item><title>Good</title></item><item><title>Broken</item><item><title>Never</title></item>",
+        "<item><title>Good</title></item><item><description>D</description><title>Broken</item>"
+        "<item><description>Never</description></item>",
         { { "Good", "" } } },
     { "RssIgnoresTheTeskFoodFields",
         "<item iid=\"7\"><title>T</title><note>N</note><extra>E</extra><description>D</description></item>",
