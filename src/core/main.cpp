@@ -10,6 +10,7 @@
 #include "core/Registry.h"
 #include "core/SingleInstanceGuard.h"
 #include "core/UserMessage.h"
+#include "net/DownloadCache.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -78,6 +79,7 @@ bool showsWindows()
     QuitSignals quitSignals;
 
     // Later services join the start sequence here, one line each (see core/Lifecycle.h).
+    addStartStep(StartStep::DownloadCache, [] { DownloadCache::loadCache(Process::rootPath("/cache/")); });
 
     start();
     int exitCode = QApplication::exec();

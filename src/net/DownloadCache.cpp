@@ -85,6 +85,9 @@ DownloadCache* DownloadCache::loadCache(std::string_view folder)
         cache = new DownloadCache(std::string(folder));
         Process::downloadCache = cache;
     }
+    // The installation makes the folder; one removed by hand is made again so that caching works.
+    if (!folderExists(cache->folder()))
+        createFolders(cache->folder());
     cache->load();
     return cache;
 }

@@ -29,7 +29,7 @@ public:
     explicit DownloadCache(std::string folder);
 
     // Creates the process's cache for folder when there is none yet (it then lives until the
-    // process ends), and reads its index.
+    // process ends), makes the folder when it is missing, and reads its index.
     static DownloadCache* loadCache(std::string_view folder);
 
     // Replaces the entries with those of the index. An unreadable or empty index leaves the

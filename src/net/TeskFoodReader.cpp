@@ -18,13 +18,13 @@ constexpr size_t npos = std::string_view::npos;
 // A search for one pattern that remembers its last answer: searching again from a later
 // position reuses it while it still lies ahead. Every field is looked for once per item, so
 // without this a document whose items lack a field would be searched to its end per item.
-class Finder {
+class Finder
+{
 public:
     Finder(std::string_view text, std::string_view pattern)
         : m_text(text)
         , m_pattern(pattern)
-    {
-    }
+    { }
 
     size_t find(size_t from)
     {
@@ -47,12 +47,12 @@ private:
 };
 
 // An element's opening and closing texts.
-struct Element {
+struct Element
+{
     Element(std::string_view text, std::string_view opening, std::string_view closing)
         : open(text, opening)
         , close(text, closing)
-    {
-    }
+    { }
     Finder open;
     Finder close;
 };
@@ -79,7 +79,8 @@ std::optional<std::string> collapsed(std::string_view content)
 }
 
 // Restores the keyword matcher when the item is filled.
-class KeywordPause {
+class KeywordPause
+{
 public:
     explicit KeywordPause(TeskDocument& document)
         : m_keywords(document.keywords())
@@ -100,13 +101,13 @@ private:
     bool m_wasEnabled { false };
 };
 
-class Reader {
+class Reader
+{
 public:
     Reader(TeskDocument& document, std::string_view text)
         : m_document(document)
         , m_text(text)
-    {
-    }
+    { }
 
     void read();
 

@@ -9,7 +9,8 @@ class TeskDocument;
 // search, so documents that are not well formed are read as far as they go. Delivered items
 // are added in document order at the top of the list; an item equal to a known one updates
 // it. Callable natively and from the TeskFood script object alike.
-class TeskFoodReader {
+class TeskFoodReader
+{
 public:
     // Items read from one document at most (each pass handles or skips one item).
     static constexpr int maxPasses = 1000;

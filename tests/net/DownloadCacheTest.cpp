@@ -268,13 +268,15 @@ TEST(DownloadCache, EntriesSurviveARestart)
     EXPECT_EQ(reopened.lookup("http://a.test/x")->toString(), "payload");
 }
 
-TEST(DownloadCache, LoadCacheCreatesTheProcessCacheOnce)
+TEST(DownloadCache, LoadCacheCreatesTheProcessCacheAndItsFolderOnce)
 {
-    TemporaryFolder folder;
+    TemporaryFolder root;
+    const std::string folder = root.file("cache/");
     Process::downloadCache = nullptr;
-    DownloadCache* first = DownloadCache::loadCache(folder.path());
-    first->store("k", "v");
-    DownloadCache* second = DownloadCache::loadCache(folder.path());
+    DownloadCache* first = DownloadCache::loadCache(folder);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(first->store("k", "v"));
+    DownloadCache* second = DownloadCache::loadCache(folder);
     EXPECT_EQ(first, second);
     EXPECT_EQ(Process::downloadCache.load(), first);
     EXPECT_EQ(second->entries().size(), 1u);

@@ -13,7 +13,8 @@
 namespace {
 
 // An item as the tests compare it; "-" stands for an absent text.
-struct Expected {
+struct Expected
+{
     std::string title;
     std::string link;
     std::string iid = "-";
@@ -25,8 +26,8 @@ struct Expected {
 
 std::ostream& operator<<(std::ostream& stream, const Expected& item)
 {
-    return stream << "{" << item.title << " | " << item.link << " | iid " << item.iid << " | note " << item.note
-                  << " | extra " << item.extra << "}";
+    return stream << "{" << item.title << " | " << item.link << " | iid " << item.iid << " | note "
+                  << item.note << " | extra " << item.extra << "}";
 }
 
 std::vector<Expected> visible(const TeskDocument& document)
@@ -41,13 +42,16 @@ std::vector<Expected> visible(const TeskDocument& document)
     return items;
 }
 
-struct FeedCase {
+struct FeedCase
+{
     const char* name;
     const char* document;
     std::vector<Expected> items;
 };
 
-class TeskFoodTable : public testing::TestWithParam<FeedCase> { };
+class TeskFoodTable : public testing::TestWithParam<FeedCase>
+{
+};
 
 TEST_P(TeskFoodTable, ReadsTheItems)
 {
@@ -72,15 +76,15 @@ const FeedCase feedCases[] = {
     { "SelfClosingTitleUsesTheDescription",
         "<item><title/><link>l</link><description>From description</description></item>",
         { { "From description", "l" } } },
-    { "EmptyTitleUsesTheDescription",
-        "<item><title></title><description>Described</description></item>", { { "Described", "" } } },
+    { "EmptyTitleUsesTheDescription", "<item><title></title><description>Described</description></item>",
+        { { "Described", "" } } },
     { "BlankTitleUsesTheDescription", "<item><title>  </title><description>Described</description></item>",
         { { "Described", "" } } },
     { "TitleAfterTheItemEndIsNotItsOwn",
         "<item><description>Mine</description></item><item><title>Next</title></item>",
         { { "Mine", "" }, { "Next", "" } } },
-    { "ItemWithoutTitleOrDescriptionIsSkipped",
-        "<item><link>x</link></item><item><title>Kept</title></item>", { { "Kept", "" } } },
+    { "ItemWithoutTitleOrDescriptionIsSkipped", "<item><link>x</link></item><item><title>Kept</title></item>",
+        { { "Kept", "" } } },
     { "MissingLinkGivesTheEmptyLink", "<item><title>No link</title></item>", { { "No link", "" } } },
     { "SelfClosingLinkIsAbsent", "<item><title>T</title><link href=\"x\"/></item>", { { "T", "" } } },
     { "MissingItemEndStopsReading", "<item><title>Done</title></item><item><title>Open</title>",
@@ -102,7 +106,8 @@ const FeedCase feedCases[] = {
     { "PresentButEmptyNoteRemovesTheNote",
         "<teskfood><item><title>T</title><description>D</description><note></note></item>", { { "T", "" } } },
     { "SelfClosingNoteLeavesTheDescription",
-        "<teskfood><item><title>T</title><description>D</description><note/></item>", { { "T", "", "-", "D" } } },
+        "<teskfood><item><title>T</title><description>D</description><note/></item>",
+        { { "T", "", "-", "D" } } },
     { "IdentifierForms",
         "<teskfood><item iid='x1'><title>Single</title></item><item iid=\"x 2 \"><title>Double</title></item>"
         "<item iid=x3><title>Bare</title></item><item iid=x4\t><title>Tab</title></item></teskfood>",
@@ -128,7 +133,8 @@ const FeedCase atomCases[] = {
         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Feed</title>"
         "<link href=\"http://a.test/\" rel=\"alternate\"/>"
         "<entry><title type=\"html\">First &amp;amp; best</title>"
-        "<link rel=\"self\" href=\"http://a.test/self\"/><link rel=\"alternate\" href=\"http://a.test/1?x=1&amp;y=2\"/>"
+        "<link rel=\"self\" href=\"http://a.test/self\"/><link rel=\"alternate\" "
+        "href=\"http://a.test/1?x=1&amp;y=2\"/>"
         "<id>urn:uuid:1</id><summary>Short</summary><content type=\"html\">&lt;p&gt;Long&lt;/p&gt;</content>"
         "</entry>"
         "<entry><title>Second</title><link href='http://a.test/2'/><id>urn:uuid:2</id>"
@@ -138,13 +144,15 @@ const FeedCase atomCases[] = {
     { "LinkWithoutRelOrAlternateOnly",
         "<feed><entry><title>T</title><link rel=\"enclosure\" href=\"http://a.test/a.mp3\"/>"
         "<link rel=\"related\" href=\"http://a.test/r\"/></entry>"
-        "<entry><title>U</title><linkage href=\"no\"/><link type=\"text/html\" href=\"http://a.test/u\"></link>"
+        "<entry><title>U</title><linkage href=\"no\"/><link type=\"text/html\" "
+        "href=\"http://a.test/u\"></link>"
         "</entry></feed>",
         { { "T", "" }, { "U", "http://a.test/u" } } },
     { "EntryWithoutTitleUsesTheSummary", "<feed><entry><summary>Summed up</summary><id>9</id></entry></feed>",
         { { "Summed up", "", "9" } } },
     { "DocumentsWithItemsAreReadAsRss",
-        "<feed><entry><title>Entry</title></entry><item><title>Item</title></item></feed>", { { "Item", "" } } },
+        "<feed><entry><title>Entry</title></entry><item><title>Item</title></item></feed>",
+        { { "Item", "" } } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Atom, TeskFoodTable, testing::ValuesIn(atomCases),
