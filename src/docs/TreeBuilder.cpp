@@ -1,5 +1,6 @@
 #include "docs/TreeBuilder.h"
 
+#include "core/Files.h"
 #include "docs/MarkupNode.h"
 #include "docs/MarkupReader.h"
 #include "docs/TextBuffer.h"
@@ -97,4 +98,12 @@ std::unique_ptr<MarkupNode> parseMarkup(TextBuffer& buffer)
     TreeBuilder builder;
     MarkupReader::parse(buffer, builder);
     return builder.takeRoot();
+}
+
+std::unique_ptr<MarkupNode> readMarkupFile(std::string_view path)
+{
+    TextBuffer buffer;
+    if (!readWholeFile(path, buffer))
+        return nullptr;
+    return parseMarkup(buffer);
 }

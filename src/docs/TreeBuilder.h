@@ -45,3 +45,6 @@ private:
 
 // Parses the buffer (changing it) into a tree; null when it holds no start tag.
 std::unique_ptr<MarkupNode> parseMarkup(TextBuffer& buffer);
+// Reads and parses a whole file; null when the file is missing, unreadable, empty or holds
+// 20,971,520 bytes or more, and when it holds no start tag.
+std::unique_ptr<MarkupNode> readMarkupFile(std::string_view path);

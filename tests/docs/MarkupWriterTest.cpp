@@ -235,8 +235,7 @@ TEST_F(MarkupWriterTest, CharacterDataReadsBackAsWritten)
     writer.closeElement(0, "items");
     ASSERT_TRUE(writer.close());
 
-    TextBuffer buffer(std::string_view(contentOf(path("values.xml"))));
-    auto root = parseMarkup(buffer);
+    auto root = readMarkupFile(path("values.xml"));
     ASSERT_TRUE(root);
     const MarkupNode* item = root->find(TagId::item);
     for (auto value : values) {
@@ -246,6 +245,15 @@ TEST_F(MarkupWriterTest, CharacterDataReadsBackAsWritten)
         item = item->nextSibling();
     }
     EXPECT_EQ(root->textAt(TagId::teskscript), "  if (a[b[0]]>c)\r\n\t\tgo();  ");
+}
+
+TEST_F(MarkupWriterTest, MissingOrEmptyFilesGiveNoTree)
+{
+    EXPECT_EQ(readMarkupFile(path("missing.xml")), nullptr);
+    put(path("empty.xml"), "");
+    EXPECT_EQ(readMarkupFile(path("empty.xml")), nullptr);
+    put(path("untagged.xml"), "no tags");
+    EXPECT_EQ(readMarkupFile(path("untagged.xml")), nullptr);
 }
 
 TEST_F(MarkupWriterTest, LargeWritesPassTheBuffer)
