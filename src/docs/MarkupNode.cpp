@@ -4,31 +4,69 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
-MarkupNode::MarkupNode(Kind kind, TagId tag, std::string text)
+MarkupNode::MarkupNode(Kind kind, TagId tag)
     : m_kind(kind)
     , m_tag(tag)
-    , m_text(std::move(text))
 { }
+
+void MarkupNode::setText(const char* text, size_t length, bool owned)
+{
+    dropText();
+    m_text = text;
+    m_textLength = static_cast<uint32_t>(length);
+    m_ownsText = owned;
+}
+
+void MarkupNode::dropText()
+{
+    if (m_ownsText)
+        delete[] m_text;
+    m_text = "";
+    m_textLength = 0;
+    m_ownsText = false;
+}
+
+namespace {
+
+const char* heapCopy(std::string_view text)
+{
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = 0;
+    return copy;
+}
+
+}
 
 std::unique_ptr<MarkupNode> MarkupNode::makeElement(std::string_view name)
 {
     TagId tag = tagIdOf(name);
-    return std::unique_ptr<MarkupNode>(
-        new MarkupNode(Kind::Element, tag, tag == TagId::Undefined ? std::string(name) : std::string()));
+    std::unique_ptr<MarkupNode> node(new MarkupNode(Kind::Element, tag));
+    if (tag == TagId::Undefined)
+        node->setText(heapCopy(name), name.size(), true);
+    return node;
 }
 
 std::unique_ptr<MarkupNode> MarkupNode::makeText(std::string content)
 {
-    return std::unique_ptr<MarkupNode>(new MarkupNode(Kind::Text, TagId::Undefined, std::move(content)));
+    std::unique_ptr<MarkupNode> node(new MarkupNode(Kind::Text, TagId::Undefined));
+    node->setText(heapCopy(content), content.size(), true);
+    return node;
 }
 
 MarkupNode::~MarkupNode()
 {
+    // A parsed tree made only of nodes in its arena goes with the arena in one piece.
+    if (m_arena && !m_hasHeapNodes)
+        m_firstChild = m_lastChild = nullptr;
     deleteChildren();
+    dropText();
 }
 
-// Without recursion: a tree may be as deep as its file is long.
+// Without recursion: a tree may be as deep as its file is long. Nodes in the root's arena
+// are only unlinked; the arena goes with the root.
 void MarkupNode::deleteChildren()
 {
     MarkupNode* pending = m_firstChild;
@@ -41,19 +79,28 @@ void MarkupNode::deleteChildren()
             pending = node->m_firstChild;
             node->m_firstChild = node->m_lastChild = nullptr;
         }
-        delete node;
+        if (!node->m_inArena)
+            delete node;
     }
 }
 
 void MarkupNode::clear()
 {
     deleteChildren();
-    m_text = std::string();
+    dropText();
 }
 
 MarkupNode* MarkupNode::appendChild(std::unique_ptr<MarkupNode> owned)
 {
-    MarkupNode* child = owned.release();
+    MarkupNode* top = this;
+    while (top->m_parent)
+        top = top->m_parent;
+    top->m_hasHeapNodes = true;
+    return appendNode(owned.release());
+}
+
+MarkupNode* MarkupNode::appendNode(MarkupNode* child)
+{
     child->m_parent = this;
     child->m_nextSibling = nullptr;
     if (m_lastChild)
@@ -68,14 +115,14 @@ std::string_view MarkupNode::text() const
 {
     if (m_kind == Kind::Element && m_tag != TagId::Undefined)
         return tagName(m_tag);
-    return m_text;
+    return { m_text, m_textLength };
 }
 
 std::optional<std::string_view> MarkupNode::value() const
 {
     if (!m_firstChild || !m_firstChild->isText())
         return std::nullopt;
-    return std::string_view(m_firstChild->m_text);
+    return m_firstChild->text();
 }
 
 namespace {
@@ -150,7 +197,7 @@ long MarkupNode::longAt(long fallback, const MarkupPath& path) const
     auto value = valueAt(path);
     if (!value)
         return fallback;
-    // The text node's content is zero-terminated (std::string).
+    // A text node's content is zero-terminated.
     return std::strtol(value->data(), nullptr, 10);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docs/MarkupArena.h"
 #include "docs/TagId.h"
 
 #include <cstdint>
@@ -71,14 +72,23 @@ public:
 private:
     friend class TreeBuilder;
 
-    MarkupNode(Kind kind, TagId tag, std::string text);
+    MarkupNode(Kind kind, TagId tag);
+    MarkupNode* appendNode(MarkupNode* child);
+    void setText(const char* text, size_t length, bool owned);
+    void dropText();
     void deleteChildren();
 
     Kind m_kind;
     TagId m_tag { TagId::Undefined };
-    std::string m_text; // a text's content or an unknown element's name; empty for known names
+    bool m_inArena : 1 { false }; // the node lies in its root's arena and is never deleted alone
+    bool m_ownsText : 1 { false };
+    bool m_hasHeapNodes : 1 { false }; // a node made apart was appended somewhere below
+    uint32_t m_textLength { 0 };
+    // A text's content or an unknown element's name, zero-terminated; empty for known names.
+    const char* m_text { "" };
     MarkupNode* m_parent { nullptr };
     MarkupNode* m_firstChild { nullptr }; // owned, with its following siblings
     MarkupNode* m_lastChild { nullptr };
     MarkupNode* m_nextSibling { nullptr }; // owned by the parent
+    std::unique_ptr<MarkupArena> m_arena; // a parsed tree's root: the storage of its nodes
 };

@@ -1,6 +1,7 @@
 #include "docs/TagId.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -141,18 +142,39 @@ constexpr std::string_view s_names[knownTagCount + 1] = {
 
 constexpr size_t maximumNameLength = 50;
 
+// For every first byte, where the names starting with it begin in the table; the names
+// starting with byte b lie from s_firstOf[b] up to s_firstOf[b + 1].
+constexpr std::array<uint8_t, 257> makeFirstOf()
+{
+    std::array<uint8_t, 257> firstOf {};
+    int index = 1;
+    for (int byte = 0; byte < 256; ++byte) {
+        while (index <= knownTagCount && static_cast<unsigned char>(s_names[index][0]) < byte)
+            ++index;
+        firstOf[static_cast<size_t>(byte)] = static_cast<uint8_t>(index);
+    }
+    firstOf[256] = knownTagCount + 1;
+    return firstOf;
+}
+
+constexpr std::array<uint8_t, 257> s_firstOf = makeFirstOf();
+
 }
 
 TagId tagIdOf(std::string_view name)
 {
     if (name.empty() || name.size() > maximumNameLength)
         return TagId::Undefined;
-    const std::string_view* begin = s_names + 1;
-    const std::string_view* end = s_names + knownTagCount + 1;
-    const std::string_view* found = std::lower_bound(begin, end, name);
-    if (found == end || *found != name)
-        return TagId::Undefined;
-    return static_cast<TagId>(found - s_names);
+    // Only the names of the same first byte (at most a dozen) can match; most of them differ
+    // in length already.
+    auto first = static_cast<unsigned char>(name[0]);
+    for (int index = s_firstOf[first]; index < s_firstOf[first + 1]; ++index) {
+        const std::string_view known = s_names[index];
+        if (known.size() == name.size()
+            && std::memcmp(known.data() + 1, name.data() + 1, name.size() - 1) == 0)
+            return static_cast<TagId>(index);
+    }
+    return TagId::Undefined;
 }
 
 std::string_view tagName(TagId id)

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
+class MarkupArena;
 class MarkupNode;
 class TextBuffer;
 
@@ -31,10 +33,22 @@ public:
     std::unique_ptr<MarkupNode> takeRoot();
 
 private:
+    MarkupNode* newNode(bool element, TagId tag);
+    void joinText(std::span<char> text);
+    void finishJoin();
     uint32_t& openCount(const MarkupNode& element);
     bool matches(const MarkupNode& element, TagId tag, std::string_view name) const;
 
     std::unique_ptr<MarkupNode> m_root;
+    // Every node but the root, and every text, until takeRoot hands it to the root.
+    std::unique_ptr<MarkupArena> m_arena;
+    // Whether the last text node is collapsed to one line already (then a text appended to it
+    // only needs its own collapsing).
+    bool m_lastCollapsed { false };
+    // The content of the last text node while texts keep being appended to it, so that many
+    // pieces in a row cost linear time; moved into the arena once another node follows.
+    std::string m_joined;
+    bool m_joining { false };
     MarkupNode* m_current { nullptr };
     MarkupNode* m_last { nullptr };
     // How many elements of each name are open (the current element and its ancestors), so

@@ -152,6 +152,21 @@ size_t collapseWhitespace(char* text, size_t length, LineMode mode)
     while (read < length && isBlankByte(text[read]))
         ++read;
     size_t write = 0;
+    if (read == 0) {
+        // Most texts are already collapsed: pass over the part that stays as it is.
+        while (read < length) {
+            char byte = text[read];
+            if (!isBlankByte(byte)) {
+                ++read;
+                continue;
+            }
+            bool staysSingle = byte == ' ' || (byte == '\n' && mode == LineMode::MultiLine);
+            if (!staysSingle || read + 1 >= length || isBlankByte(text[read + 1]))
+                break;
+            read += 2;
+        }
+        write = read;
+    }
     while (read < length) {
         if (!isBlankByte(text[read])) {
             text[write++] = text[read++];

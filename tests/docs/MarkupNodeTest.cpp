@@ -166,6 +166,23 @@ TEST(MarkupNode, ClearDropsChildrenAndAppendKeepsOrder)
     EXPECT_EQ(root->value(), "c");
 }
 
+TEST(MarkupNode, NodesAppendedToAParsedTreeLiveAndDieWithIt)
+{
+    TextBuffer buffer(std::string_view("<tesk><items><item><title>a</title></item></items></tesk>"));
+    auto root = parseMarkup(buffer);
+    ASSERT_TRUE(root);
+    MarkupNode* item = root->find({ TagId::items, TagId::item });
+    ASSERT_TRUE(item);
+    auto link = MarkupNode::makeElement("link");
+    link->appendChild(MarkupNode::makeText("http://example.invalid/"));
+    item->appendChild(std::move(link));
+    EXPECT_EQ(root->textAt({ TagId::items, TagId::item, TagId::link }), "http://example.invalid/");
+    item->clear();
+    EXPECT_EQ(root->textAt({ TagId::items, TagId::item, TagId::title }), std::nullopt);
+    item->appendChild(MarkupNode::makeText("again"));
+    EXPECT_EQ(item->value(), "again");
+}
+
 TEST(TagId, TheTableIsSortedAndEveryNameFindsItsId)
 {
     for (int i = 1; i <= knownTagCount; ++i) {

@@ -132,11 +132,32 @@ TEST(TreeBuilder, BuildsTheShapesOfUnbalancedAndMixedMarkup)
         { "<teskscript><![CDATA[ a[b[0]]]]><![CDATA[> 1; ]]></teskscript>", "teskscript(' a[b[0]]> 1; ')" },
         { "<note><![CDATA[a\r\n\r\nb]]]]><![CDATA[>c]]></note>", "note('a\n\nb]]>c')" },
         { "<r><note>a\nb</note>x\n\ny</r>", "r?(note('a\nb') 'x y')" },
+        // A text after a text joins it; the joined whole is collapsed to one line.
+        { "<r><v><![CDATA[a ]]>  b  <![CDATA[ c]]>d</v></r>", "r?(v?('a cd'))" },
+        { "<note><![CDATA[a\n\nb]]> c\nd</note>", "note('a b c d')" },
+        { "<teskscript><![CDATA[ x ]]> y </teskscript>", "teskscript('x y')" },
+        { "<r><v><![CDATA[x]]>\ty</v><v>z</v></r>", "r?(v?('x y') v?('z'))" },
         { "text only", "(none)" },
         { "<a>abc<b", "a?('<b')" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(treeOf(c.markup), c.tree) << c.markup;
+}
+
+TEST(TreeBuilder, JoinsManyPiecesInLinearTime)
+{
+    // Every section after the first is appended to the same text node.
+    const int pieces = 300000;
+    std::string markup = "<r><v>";
+    for (int i = 0; i < pieces; ++i)
+        markup += "<![CDATA[x]]> ";
+    markup += "</v></r>";
+    TextBuffer buffer(markup);
+    auto root = parseMarkup(buffer);
+    ASSERT_TRUE(root);
+    auto value = root->firstChild()->value();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, std::string(pieces, 'x'));
 }
 
 TEST(TreeBuilder, SurvivesDeepNestingAndManyStrayEndTags)
