@@ -25,6 +25,11 @@ TEST(CollapseWhitespace, ReducesRunsInBothModes)
         { " \t\r\n ", LineMode::SingleLine, "" },
         { "\x01x\x1fy\x20", LineMode::SingleLine, "x y" }, // control bytes are blanks
         { "caf\xC3\xA9  bar", LineMode::SingleLine, "caf\xC3\xA9 bar" },
+        { "a b  c", LineMode::SingleLine, "a b c" },
+        { "a b\tc d", LineMode::SingleLine, "a b c d" },
+        { "a b ", LineMode::SingleLine, "a b" },
+        { "a b\n", LineMode::MultiLine, "a b" },
+        { "a\nb \n\nc", LineMode::MultiLine, "a\nb\n\nc" },
     };
     for (const auto& c : cases) {
         std::string text(c.input);
