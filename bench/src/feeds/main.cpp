@@ -1,0 +1,135 @@
+// Reads one generated RSS document of about 1 MB with 1,000 items with the TeskFood reader
+// (into a fresh Tesk document, and again into a document that already holds the items, as the
+// refresh of an unchanged feed does) and with libxml2's reader (pulling every item's title, link
+// and description as text), and prints items per second for each (best of several runs) and the
+// ratio of the first to libxml2.
+#include "docs/TeskDocument.h"
+#include "net/TeskFoodReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libxml/xmlreader.h>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A news feed as sites serve it: every item with a title, a link, a guid, a date and a
+// description of some 700 bytes holding escaped markup and entities.
+std::string rssDocument(int items, size_t targetBytes)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>\n"
+                       "<title>Example News</title><link>http://news.example.invalid/</link>\n"
+                       "<description>All the news</description>\n";
+    const size_t itemBytes = targetBytes / size_t(items);
+    for (int i = 0; i < items; ++i) {
+        std::string id = std::to_string(i);
+        std::string item = "<item>\n<title>Council approves the river crossing &amp; the new bridge, part "
+            + id + "</title>\n<link>http://news.example.invalid/articles/2024/12/" + id
+            + "-river-crossing.html?ref=rss&amp;src=feed</link>\n<guid isPermaLink=\"false\">urn:news:" + id
+            + "</guid>\n<pubDate>Tue, 10 Dec 2024 08:00:00 GMT</pubDate>\n<description>";
+        const std::string sentence = "&lt;p&gt;The council voted on Tuesday evening to approve the crossing, "
+                                     "after a debate that lasted &quot;well into the night&quot;.&lt;/p&gt; ";
+        while (item.size() + 40 < itemBytes)
+            item += sentence;
+        item += "</description>\n</item>\n";
+        text += item;
+    }
+    text += "</channel></rss>\n";
+    return text;
+}
+
+// libxml2's pull reader over the document: every item's title, link and description.
+int readWithLibxml2(const std::string& document)
+{
+    xmlTextReaderPtr reader = xmlReaderForMemory(document.data(), int(document.size()), nullptr, nullptr, 0);
+    if (!reader)
+        return -1;
+    int items = 0;
+    bool inItem = false;
+    std::string title;
+    std::string link;
+    std::string description;
+    while (xmlTextReaderRead(reader) == 1) {
+        const int type = xmlTextReaderNodeType(reader);
+        const xmlChar* name = xmlTextReaderConstLocalName(reader);
+        if (type == XML_READER_TYPE_ELEMENT && xmlStrEqual(name, BAD_CAST "item")) {
+            inItem = true;
+            title.clear();
+            link.clear();
+            description.clear();
+        } else if (type == XML_READER_TYPE_END_ELEMENT && xmlStrEqual(name, BAD_CAST "item")) {
+            inItem = false;
+            if (!title.empty())
+                ++items;
+        } else if (inItem && type == XML_READER_TYPE_ELEMENT) {
+            std::string* field = xmlStrEqual(name, BAD_CAST "title") ? &title
+                : xmlStrEqual(name, BAD_CAST "link")                 ? &link
+                : xmlStrEqual(name, BAD_CAST "description")          ? &description
+                                                                     : nullptr;
+            if (field) {
+                xmlChar* content = xmlTextReaderReadString(reader);
+                if (content) {
+                    field->assign(reinterpret_cast<const char*>(content));
+                    xmlFree(content);
+                }
+            }
+        }
+    }
+    xmlFreeTextReader(reader);
+    return items;
+}
+
+template <typename Work> double bestSeconds(int runs, Work work)
+{
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        const auto started = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - started).count());
+    }
+    return best;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int itemCount = 1000;
+    const std::string document = rssDocument(itemCount, 1'000'000);
+
+    int teskFoodItems = 0;
+    const double teskFood = bestSeconds(runs, [&] {
+        TeskDocument target("bench.tesk");
+        TeskFoodReader::read(target, document);
+        teskFoodItems = int(target.visibleItems().count());
+    });
+    // A refresh of an unchanged feed: every item merges with the one it delivered before.
+    TeskDocument refreshed("bench.tesk");
+    TeskFoodReader::read(refreshed, document);
+    const double refresh = bestSeconds(runs, [&] { TeskFoodReader::read(refreshed, document); });
+    int libxml2Items = 0;
+    const double libxml2 = bestSeconds(runs, [&] { libxml2Items = readWithLibxml2(document); });
+    xmlCleanupParser();
+
+    if (teskFoodItems != itemCount || libxml2Items != itemCount
+        || refreshed.visibleItems().count() != 1000u) {
+        std::fprintf(stderr, "bench_feeds: items read: TeskFood %d, libxml2 %d (expected %d)\n",
+            teskFoodItems, libxml2Items, itemCount);
+        return 1;
+    }
+    std::printf("document: %.2f MB, %d items; best of %d runs\n", document.size() / 1e6, itemCount, runs);
+    std::printf("TeskFood reader (into a Tesk document): %10.0f items/s  %7.2f ms  %7.1f MB/s\n",
+        itemCount / teskFood, teskFood * 1e3, document.size() / 1e6 / teskFood);
+    std::printf("TeskFood reader (refresh, items known):  %10.0f items/s  %7.2f ms  %7.1f MB/s\n",
+        itemCount / refresh, refresh * 1e3, document.size() / 1e6 / refresh);
+    std::printf("libxml2 reader (title, link, description): %7.0f items/s  %7.2f ms  %7.1f MB/s\n",
+        itemCount / libxml2, libxml2 * 1e3, document.size() / 1e6 / libxml2);
+    std::printf("ratio TeskFood / libxml2: %.2f\n", libxml2 / teskFood);
+    return 0;
+}
