@@ -219,7 +219,7 @@ FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view
         HttpTransfer transfer(request);
         const ProxyRoute route = ProxyRoute::choose(settings, currentScheme, host);
         if (!transfer.isValid() || !transfer.configure(settings, route, HttpTransfer::Schemes::Web))
-            return hop == 0 ? FetchResult {} : FetchResult { TextBuffer(), std::nullopt };
+            return hop == 0 ? FetchResult {} : FetchResult { TextBuffer(), std::nullopt, false };
         CURL* easy = transfer.handle();
         curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
         std::string target;
@@ -242,7 +242,7 @@ FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view
         }
         transfer.setHeaders(requestHeaders(headers, body));
 
-        transfer.perform();
+        const CURLcode transferCode = transfer.perform();
 
         const long code = transfer.statusCode();
         char* location = nullptr;
@@ -264,6 +264,7 @@ FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view
         }
 
         FetchResult result;
+        result.complete = transferCode == CURLE_OK && !request.isCut();
         result.body = transfer.takeBody();
         if (transfer.hasHead())
             result.headers = TextBuffer(std::string_view(transfer.head()));
@@ -284,10 +285,11 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
     if (cache) {
         std::optional<TextBuffer> hit = cache->lookup(key);
         if (hit && hit->length() > 0)
-            return FetchResult { std::move(hit), std::nullopt };
+            return FetchResult { std::move(hit), std::nullopt, true };
     }
     FetchResult result = performRequest(parts, headers, postData, abortFlag);
-    if (cache && result.body)
+    // A cut transfer holds part of the body at best; caching it would serve it for good.
+    if (cache && result.body && result.complete)
         cache->store(key, result.body->view());
     return result;
 }
@@ -323,7 +325,7 @@ std::optional<TextBuffer> HttpClient::download(
     if (code != CURLE_OK && !transfer.hasHead() && !transfer.bodyStarted())
         return std::nullopt;
     std::optional<TextBuffer> body = transfer.takeBody();
-    if (cache)
+    if (cache && code == CURLE_OK && !request.isCut())
         cache->store(url, body->view());
     return body;
 }

@@ -13,6 +13,9 @@ struct FetchResult
     std::optional<TextBuffer> body;
     // The raw head of the response: status line and header lines, each ending CR LF.
     std::optional<TextBuffer> headers;
+    // The response arrived whole: not cut by an abort, the timeout, the closing program or
+    // the body bound, and no failed read. Only whole bodies go into the download cache.
+    bool complete { false };
 };
 
 enum class UseCache : bool { No, Yes };
@@ -25,13 +28,13 @@ class HttpClient
 public:
     // GET, or POST when postData is given. headers is one block of request header lines;
     // without it a POST gets form-encoded content headers. With UseCache::Yes a cached body
-    // for the URL's canonical text answers at once (without headers), and what is fetched
+    // for the URL's canonical text answers at once (without headers), and a body fetched whole
     // is stored.
     static FetchResult fetch(std::string_view url, std::optional<std::string_view> headers,
         std::optional<std::string_view> postData, UseCache, const std::atomic<bool>* abortFlag);
 
     // A plain retrieval of url as written (http, https or ftp). Nothing when the address could
-    // not be opened.
+    // not be opened. The cache key is url as written.
     static std::optional<TextBuffer> download(
         std::string_view url, UseCache, const std::atomic<bool>* abortFlag);
 };

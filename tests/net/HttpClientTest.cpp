@@ -350,6 +350,50 @@ TEST_F(HttpClientTest, CachedDownloadUsesTheAddressAsWritten)
     EXPECT_EQ(cache.entries()[0].source, url);
 }
 
+TEST_F(HttpClientTest, ACutTransferIsNotCached)
+{
+    TemporaryFolder folder;
+    DownloadCache cache(folder.path());
+    Process::downloadCache = &cache;
+    m_server.setHandler([](const RecordedRequest&) {
+        TestReply reply;
+        reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart of it";
+        return reply;
+    });
+    std::atomic<bool> abort { false };
+    std::thread aborter([&] {
+        ASSERT_TRUE(m_server.waitForRequests(1));
+        std::this_thread::sleep_for(300ms);
+        abort = true;
+    });
+    FetchResult result
+        = HttpClient::fetch(m_server.url("/part"), std::nullopt, std::nullopt, UseCache::Yes, &abort);
+    aborter.join();
+
+    EXPECT_EQ(text(result.body), "part of it");
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(cache.entries().empty());
+}
+
+TEST_F(HttpClientTest, UserInformationAnswersTheServersChallenge)
+{
+    const std::string expected = "Basic " + testBase64("reader:se:cret");
+    m_server.setHandler([&](const RecordedRequest& request) {
+        if (request.header("Authorization") != expected)
+            return TestReply::status(
+                401, "Unauthorized", "who are you", { "WWW-Authenticate: Basic realm=\"news\"" });
+        return TestReply::ok("welcome");
+    });
+    const std::string url = "http://reader:se:cret@127.0.0.1:" + std::to_string(m_server.port()) + "/private";
+
+    FetchResult result = HttpClient::fetch(url, std::nullopt, std::nullopt, UseCache::No, nullptr);
+
+    EXPECT_EQ(text(result.body), "welcome");
+    EXPECT_EQ(text(result.headers).substr(0, 15), "HTTP/1.1 200 OK");
+    // Nothing is sent before the server asks for it.
+    EXPECT_FALSE(m_server.requests().front().header("Authorization"));
+}
+
 // Proxies.
 
 TEST_F(HttpClientTest, NamedProxyCarriesTheRequest)
