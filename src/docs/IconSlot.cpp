@@ -1,62 +1,121 @@
 #include "docs/IconSlot.h"
 
-#include <Qt>
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "docs/TeskDocument.h"
+#include "docs/TextBuffer.h"
+#include "net/DownloadCache.h"
 
-IconSlot::IconSlot(TeskDocument& owner)
+#include <utility>
+
+IconSlot::IconSlot(TeskDocument& owner, IconSlotId id)
     : m_owner(owner)
+    , m_id(id)
 { }
 
-IconSlot::~IconSlot() = default;
-
-void IconSlot::dropLocked()
+IconSlot::~IconSlot()
 {
+    ImageDownloadJob::Handle download;
+    {
+        std::lock_guard guard(m_lock);
+        download = std::exchange(m_download, {});
+    }
+    download.cancel();
+}
+
+ImageDownloadJob::Handle IconSlot::dropLocked()
+{
+    ++m_generation;
     m_downloading = false;
     m_text.reset();
     m_url.reset();
     m_image = QImage();
+    return std::exchange(m_download, {});
 }
 
 void IconSlot::setText(std::string_view text)
 {
-    std::lock_guard guard(m_lock);
-    dropLocked();
-    m_text = std::string(text);
-    m_empty = false;
-}
-
-void IconSlot::loadUrl(std::string_view url)
-{
-    std::lock_guard guard(m_lock);
-    dropLocked();
-    m_url = std::string(url);
-    m_empty = false;
+    ImageDownloadJob::Handle old;
+    {
+        std::lock_guard guard(m_lock);
+        old = dropLocked();
+        m_text = std::string(text);
+        m_empty = false;
+    }
+    old.cancel();
 }
 
 void IconSlot::clear()
 {
-    std::lock_guard guard(m_lock);
-    dropLocked();
-    m_empty = true;
-}
-
-void IconSlot::setImage(const QImage& image)
-{
-    if (image.isNull()) {
-        m_image = QImage();
-        return;
+    ImageDownloadJob::Handle old;
+    {
+        std::lock_guard guard(m_lock);
+        old = dropLocked();
+        m_empty = true;
     }
-    m_image = image.width() > ImageSize || image.height() > ImageSize
-        ? image.scaled(ImageSize, ImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : image;
+    old.cancel();
 }
 
-void IconSlot::downloadEnded(std::string_view url, const QImage& image)
+void IconSlot::loadUrl(std::string_view url)
 {
-    std::lock_guard guard(m_lock);
-    if (!m_downloading || !m_url || *m_url != url)
-        return;
-    m_downloading = false;
-    setImage(image);
+    ImageDownloadJob::Handle old;
+    uint32_t generation;
+    {
+        std::lock_guard guard(m_lock);
+        old = dropLocked();
+        m_url = std::string(url);
+        m_empty = false;
+        generation = m_generation;
+    }
+    old.cancel();
+
+    std::optional<QImage> image;
+    bool cached = false;
+    if (DownloadCache* cache = Process::downloadCache) {
+        if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
+            cached = true;
+            image = ImageDownloadJob::decodeImage(bytes->view(), ImageDownloadJob::Purpose::Icon);
+            // Bytes that do not decode are dropped, so that the next load downloads again.
+            if (!image)
+                cache->remove(url);
+        }
+    }
+
+    JobPool* pool = Process::jobPool;
+    ImageDownloadJob* job = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        if (generation != m_generation)
+            return;
+        if (image) {
+            m_image = *image;
+        } else if (!cached && pool) {
+            job = new ImageDownloadJob(this, static_cast<uint16_t>(m_id), std::string(url));
+            m_download = job->handle();
+            m_downloading = true;
+        }
+    }
+    if (job)
+        pool->post(job);
+}
+
+void IconSlot::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std::optional<QImage>& image)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_downloading || !m_url || *m_url != job.url())
+            return;
+        m_downloading = false;
+        m_download = {};
+        if (image)
+            m_image = *image;
+    }
+    if (!image) {
+        if (DownloadCache* cache = Process::downloadCache)
+            cache->remove(job.url());
+    }
+    if (TileView* tile = m_owner.tile())
+        tile->repaint();
 }
 
 bool IconSlot::isEmpty() const

@@ -1,6 +1,7 @@
 #include "docs/TeskDocument.h"
 
 #include "core/Files.h"
+#include "core/JobPool.h"
 #include "core/Lock.h"
 #include "core/Process.h"
 #include "docs/DynamicPreference.h"
@@ -13,6 +14,8 @@
 #include "docs/TextBuffer.h"
 #include "docs/TileView.h"
 #include "docs/TreeBuilder.h"
+#include "net/BrowserList.h"
+#include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 
 #include <chrono>
@@ -21,6 +24,7 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,12 +67,21 @@ const char* const TeskDocument::DefaultScript
 
 TeskDocument::TeskDocument(std::string fileName)
     : m_fileName(std::move(fileName))
-    , m_slotA(std::make_unique<IconSlot>(*this))
-    , m_slotB(std::make_unique<IconSlot>(*this))
+    , m_slotA(std::make_unique<IconSlot>(*this, IconSlotId::A))
+    , m_slotB(std::make_unique<IconSlot>(*this, IconSlotId::B))
 { }
 
 TeskDocument::~TeskDocument()
 {
+    // No download may call back into a document being destroyed.
+    ImageDownloadJob::Handle banner;
+    {
+        std::lock_guard guard(m_textLock);
+        banner = std::exchange(m_bannerDownload, {});
+    }
+    banner.cancel();
+    m_slotA.reset();
+    m_slotB.reset();
     for (DynamicPreference* preference : m_dynamicPreferences.snapshot())
         delete preference;
     m_dynamicPreferences.clear();
@@ -90,8 +103,53 @@ void TeskDocument::markChanged() const
 
 void TeskDocument::openLink(std::string_view link) const
 {
-    if (m_collection)
+    if (m_collection && m_collection->host())
         m_collection->openLink(link);
+    else
+        BrowserList::instance().openUrl(link, BrowserList::Launch::Deferred);
+}
+
+QImage TeskDocument::banner() const
+{
+    std::lock_guard guard(m_textLock);
+    return m_banner;
+}
+
+void TeskDocument::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std::optional<QImage>& image)
+{
+    {
+        std::lock_guard guard(m_textLock);
+        m_bannerDownload = {};
+        if (image)
+            m_banner = *image;
+    }
+    if (!image) {
+        if (DownloadCache* cache = Process::downloadCache)
+            cache->remove(job.url());
+    }
+}
+
+void TeskDocument::loadBanner(const std::string& url)
+{
+    if (DownloadCache* cache = Process::downloadCache) {
+        if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
+            if (std::optional<QImage> image
+                = ImageDownloadJob::decodeImage(bytes->view(), ImageDownloadJob::Purpose::Banner)) {
+                std::lock_guard guard(m_textLock);
+                m_banner = *image;
+                return;
+            }
+        }
+    }
+    JobPool* pool = Process::jobPool;
+    if (!pool)
+        return;
+    auto* job = new ImageDownloadJob(this, 0, url, ImageDownloadJob::Purpose::Banner);
+    {
+        std::lock_guard guard(m_textLock);
+        m_bannerDownload = job->handle();
+    }
+    pool->post(job);
 }
 
 void TeskDocument::itemsChanged() const
@@ -583,6 +641,8 @@ bool TeskDocument::loadFile(std::string_view teskFolder)
         root->intInRange(1, 50000, DefaultRefreshMinutes, { TagId::setup, TagId::refresh }));
     if (icon && m_slotA->isEmpty())
         m_slotA->loadUrl(*icon);
+    if (std::optional<std::string> banner = bannerUrl())
+        loadBanner(*banner);
     repaint();
     return true;
 }

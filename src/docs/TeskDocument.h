@@ -3,6 +3,10 @@
 #include "core/LockedList.h"
 #include "docs/Forward.h"
 #include "docs/TileView.h"
+#include "net/ImageDownloadJob.h"
+#include "net/ImageDownloadListener.h"
+
+#include <QImage>
 
 #include <atomic>
 #include <cstdint>
@@ -37,12 +41,13 @@ struct TileLayout
 // Activity shown on the tile.
 enum class Activity : uint16_t { Idle = 0, Waiting = 1, Running = 2, RunningLong = 3 };
 
-// One installed Tesk: what its file says, its state, its items and its refresh cycle.
-class TeskDocument
+// One installed Tesk: what its file says, its state, its items and its refresh cycle. It
+// listens for the download of its banner image.
+class TeskDocument final : public ImageDownloadListener
 {
 public:
     explicit TeskDocument(std::string fileName);
-    ~TeskDocument();
+    ~TeskDocument() override;
     TeskDocument(const TeskDocument&) = delete;
     TeskDocument& operator=(const TeskDocument&) = delete;
 
@@ -107,6 +112,10 @@ public:
     TileLayout layout() const;
     void setLayout(const TileLayout&);
 
+    // The banner of the setup window, scaled to fit 234 by 60; null until it is there.
+    QImage banner() const;
+    void onImageDownloaded(ImageDownloadJob&, uint16_t slot, const std::optional<QImage>&) override;
+
     // The two icon slots and their tooltips.
     IconSlot& iconSlot(IconSlotId which) const;
     // An image URL (over 4 characters, holding "http://" or "https://"), a text, or none/empty
@@ -170,6 +179,8 @@ public:
 private:
     void deleteItem(TeskItem*);
     void repaint() const;
+    // From the download cache, else downloaded.
+    void loadBanner(const std::string& url);
 
     std::string m_fileName;
     // Set by loadFile before the Load job is queued; constant afterwards.
@@ -200,6 +211,8 @@ private:
     std::atomic<bool> m_justRan { false };
     std::atomic<int32_t> m_pendingClick { NoClick };
 
+    QImage m_banner;
+    ImageDownloadJob::Handle m_bannerDownload;
     std::unique_ptr<IconSlot> m_slotA;
     std::unique_ptr<IconSlot> m_slotB;
     LockedList<DynamicPreference> m_dynamicPreferences;

@@ -5,8 +5,8 @@
 #include <string>
 
 // The values of the preferences file that the Application reads at start and writes back: its
-// own, and those of the main window, the current skin, the browser list and the upgrade service,
-// held here with their defaults until those holders exist and take them over.
+// own, and those of the main window, the current skin and the upgrade service, held here with
+// their defaults until those holders exist and take them over.
 struct ApplicationSettings
 {
     // The Application's own.
@@ -25,9 +25,6 @@ struct ApplicationSettings
     std::optional<std::string> currentSkin;
     std::optional<std::string> currentSkinPath;
     int16_t hue { 0 };
-
-    // The chosen browser's command; none for the system's default browser.
-    std::optional<std::string> browserCommand;
 
     // The upgrade service.
     bool nbUpgrades { true };

@@ -9,6 +9,7 @@
 #include "docs/StateEntryWriter.h"
 #include "docs/TextBuffer.h"
 #include "docs/TreeBuilder.h"
+#include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
 
 #include <mutex>
@@ -77,8 +78,11 @@ std::unique_ptr<Settings> Settings::load(std::string_view rootFolder)
     NetworkSettings network = NetworkSettings::current();
     settings->readNetworkKeys(network);
     NetworkSettings::setCurrent(std::move(network));
-    if (const MarkupNode* keys = section(settings->root(), TagId::settings))
+    if (const MarkupNode* keys = section(settings->root(), TagId::settings)) {
         Process::developer = keys->boolAt(false, TagId::developer);
+        if (std::optional<std::string_view> command = keys->valueAt(TagId::browsercommand))
+            BrowserList::instance().loadSetting(*command);
+    }
     settings->readApplicationKeys(settings->m_fileApplication, currentTime());
     settings->readCollectionKeys(settings->m_fileCollection);
     return settings;
@@ -126,7 +130,6 @@ void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) co
     values.today = keys->unsignedAt(0, TagId::today);
     if (values.today > now)
         values.today = now;
-    values.browserCommand = keys->textAt(TagId::browsercommand);
     values.alwaysOnTop = keys->boolAt(false, TagId::alwaysontop);
 }
 
@@ -190,7 +193,7 @@ bool Settings::save()
     writer.writeIntElement(2, "scriptthreads", application.scriptThreads);
     writer.writeBoolElement(2, "autoscroll", collection.autoscroll);
     writer.writeUnsignedElement(2, "autoscrollspeed", collection.autoscrollSpeed);
-    writer.writeElement(2, "browsercommand", application.browserCommand.value_or(std::string()));
+    writer.writeElement(2, "browsercommand", BrowserList::instance().settingValue());
     writer.writeBoolElement(2, "alwaysontop", application.alwaysOnTop);
     writer.writeBoolElement(2, "online", application.online);
     writer.writeBoolElement(2, "nbupgrades", application.nbUpgrades);

@@ -33,8 +33,8 @@ public:
     // A file of an earlier version has an <autoremove> in its <settings>.
     bool isEarlierVersion() const;
 
-    // Reading, by the holders at their construction. The process-wide values (the network
-    // settings and the developer flag) are taken over by load itself.
+    // Reading, by the holders at their construction. The process-wide holders (the network
+    // settings, the developer flag, the browser list) take their values in load itself.
     void readApplicationKeys(ApplicationSettings&, uint32_t now) const;
     void readCollectionKeys(CollectionSettings&) const;
 

@@ -39,15 +39,15 @@ TEST_F(FolderWatch, ReportsCreatedRenamedAndDeletedFiles)
     ASSERT_TRUE(control);
     ASSERT_TRUE(waitUntil([&] { return control->isWatching(); }));
 
-    writeFile(folder / "news.tesk", "<tesk></tesk>");
+    writeFile(folder.file("news.tesk"), "<tesk></tesk>");
     ASSERT_TRUE(waitUntil([&] { return listener.calls >= 1; }, std::chrono::seconds(2)));
 
     int before = listener.calls;
-    std::filesystem::rename(folder / "news.tesk", folder / "weather.tesk");
+    std::filesystem::rename(folder.file("news.tesk"), folder.file("weather.tesk"));
     ASSERT_TRUE(waitUntil([&] { return listener.calls > before; }, std::chrono::seconds(2)));
 
     before = listener.calls;
-    std::remove((folder / "weather.tesk").c_str());
+    std::remove((folder.file("weather.tesk")).c_str());
     ASSERT_TRUE(waitUntil([&] { return listener.calls > before; }, std::chrono::seconds(2)));
 
     auto start = std::chrono::steady_clock::now();
@@ -56,17 +56,17 @@ TEST_F(FolderWatch, ReportsCreatedRenamedAndDeletedFiles)
     EXPECT_FALSE(control->isWatching());
 
     before = listener.calls;
-    writeFile(folder / "late.tesk", "x");
+    writeFile(folder.file("late.tesk"), "x");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(listener.calls, before);
 }
 
 TEST_F(FolderWatch, ChangesInASubfolderAreNotReported)
 {
-    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_directory(folder.file("sub"));
     auto control = FolderWatchJob::start(folder.path(), &listener, &pool);
     ASSERT_TRUE(waitUntil([&] { return control->isWatching(); }));
-    writeFile(folder / "sub/inner.tesk", "x");
+    writeFile(folder.file("sub/inner.tesk"), "x");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(listener.calls, 0);
     control->stop();
@@ -74,7 +74,7 @@ TEST_F(FolderWatch, ChangesInASubfolderAreNotReported)
 
 TEST_F(FolderWatch, AMissingFolderEndsTheWatch)
 {
-    auto control = FolderWatchJob::start(folder / "missing", &listener, &pool);
+    auto control = FolderWatchJob::start(folder.file("missing"), &listener, &pool);
     ASSERT_TRUE(control);
     control->stop();
     EXPECT_FALSE(control->isWatching());

@@ -43,10 +43,10 @@ std::string written(const std::function<void(MarkupWriter&)>& write)
 {
     TemporaryFolder folder;
     MarkupWriter writer;
-    writer.open(folder / "out.xml");
+    writer.open(folder.file("out.xml"));
     write(writer);
     writer.close();
-    return readFile(folder / "out.xml");
+    return readFile(folder.file("out.xml"));
 }
 
 std::unique_ptr<MarkupNode> parsed(const std::string& text)
@@ -59,7 +59,10 @@ class TeskFolder : public testing::Test
 {
 protected:
     std::string teskFolder() const { return folder.path() + "/"; }
-    void addFile(const std::string& name, const std::string& content) { writeFile(folder / name, content); }
+    void addFile(const std::string& name, const std::string& content)
+    {
+        writeFile(folder.file(name), content);
+    }
 
     TemporaryFolder folder;
 };
@@ -271,7 +274,7 @@ class ZoomedSize : public testing::TestWithParam<ZoomSizeCase>
 TEST_P(ZoomedSize, FallsBackToTheNormalSizeThenSevenByTwo)
 {
     TemporaryFolder folder;
-    writeFile(folder / "a.tesk", "<tesk/>");
+    writeFile(folder.file("a.tesk"), "<tesk/>");
     auto entry = parsed(std::string("<tesk><file>a.tesk</file>") + GetParam().sizes + "</tesk>");
     auto document = TeskDocument::fromStateEntry(*entry, StateFormat::Current, folder.path() + "/", Now);
     ASSERT_TRUE(document);

@@ -1,39 +1,14 @@
 #pragma once
 
+#include "support/TemporaryFolder.h"
+
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
-
-// A private temporary folder, removed with everything in it.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nimbrel-prefs-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(std::string_view tail) const { return m_path + "/" + std::string(tail); }
-
-private:
-    std::string m_path;
-};
 
 inline void writeFile(const std::string& path, std::string_view content)
 {

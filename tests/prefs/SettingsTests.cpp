@@ -4,6 +4,7 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "docs/MarkupNode.h"
+#include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
 #include "prefs/Settings.h"
 
@@ -94,21 +95,20 @@ const std::string FullFile = "<nimbrel>\r\n"
                              "\r\n"
                              "</nimbrel>";
 
+void resetProcessWideValues()
+{
+    Process::resetForTests();
+    NetworkSettings::setCurrent(NetworkSettings {});
+    BrowserList::instance().selectBrowser(0);
+}
+
 class SettingsFile : public testing::Test
 {
 protected:
-    SettingsFile()
-    {
-        Process::resetForTests();
-        NetworkSettings::setCurrent(NetworkSettings {});
-    }
-    ~SettingsFile() override
-    {
-        Process::resetForTests();
-        NetworkSettings::setCurrent(NetworkSettings {});
-    }
+    SettingsFile() { resetProcessWideValues(); }
+    ~SettingsFile() override { resetProcessWideValues(); }
 
-    std::string path() const { return folder / "preferences.xml"; }
+    std::string path() const { return folder.file("preferences.xml"); }
     std::unique_ptr<Settings> loadWith(const std::string& content)
     {
         writeFile(path(), content);
@@ -219,12 +219,11 @@ class SettingsKey : public testing::TestWithParam<KeyCase>
 
 TEST_P(SettingsKey, ReadsItsFormWithinItsRange)
 {
-    Process::resetForTests();
-    NetworkSettings::setCurrent(NetworkSettings {});
+    resetProcessWideValues();
     const KeyCase& c = GetParam();
     TemporaryFolder folder;
     std::string element = std::string("<") + c.key + ">" + (c.value ? c.value : "") + "</" + c.key + ">";
-    writeFile(folder / "preferences.xml",
+    writeFile(folder.file("preferences.xml"),
         std::string("<nimbrel><") + c.section + ">" + element + "</" + c.section + "></nimbrel>");
     auto settings = Settings::load(folder.path());
     ApplicationSettings application;
@@ -232,7 +231,7 @@ TEST_P(SettingsKey, ReadsItsFormWithinItsRange)
     CollectionSettings collection;
     settings->readCollectionKeys(collection);
     EXPECT_EQ(c.read(application, NetworkSettings::current(), collection), c.expected);
-    NetworkSettings::setCurrent(NetworkSettings {});
+    resetProcessWideValues();
 }
 
 using A = const ApplicationSettings&;
@@ -305,11 +304,8 @@ TEST_F(SettingsFile, TextValuesAreCopiedAndAbsentOnesLeftOut)
 {
     auto settings = loadWith("<nimbrel><settings><browsercommand>my browser %url</browsercommand>"
                              "<proxaddr></proxaddr><proxuser>bob</proxuser></settings></nimbrel>");
-    ApplicationSettings application;
-    settings->readApplicationKeys(application, Now);
-    EXPECT_EQ(application.browserCommand, "my browser %url");
+    EXPECT_EQ(BrowserList::instance().settingValue(), "my browser %url");
     EXPECT_EQ(NetworkSettings::current().proxyAddress, "");
-    settings->setApplicationSettings(&application);
     ASSERT_TRUE(settings->save());
     std::string written = readFile(path());
     EXPECT_EQ(written.find("proxaddr"), std::string::npos);
@@ -318,8 +314,10 @@ TEST_F(SettingsFile, TextValuesAreCopiedAndAbsentOnesLeftOut)
 
 TEST_F(SettingsFile, ValuesHoldingMarkupCharactersReadBackExactly)
 {
+    const std::string command = "sh -c 'a < b && c' %url";
     ApplicationSettings application;
-    application.browserCommand = "sh -c 'a < b && c' %url";
+    application.currentSkin = "<odd> & skin.skin";
+    BrowserList::instance().loadSetting(command);
     NetworkSettings network;
     network.proxyPassword = "p<a&s]]>s";
     NetworkSettings::setCurrent(network);
@@ -328,11 +326,12 @@ TEST_F(SettingsFile, ValuesHoldingMarkupCharactersReadBackExactly)
         settings->setApplicationSettings(&application);
         ASSERT_TRUE(settings->save());
     }
-    NetworkSettings::setCurrent(NetworkSettings {});
+    resetProcessWideValues();
     auto settings = Settings::load(folder.path());
     ApplicationSettings read;
     settings->readApplicationKeys(read, Now);
-    EXPECT_EQ(read.browserCommand, application.browserCommand);
+    EXPECT_EQ(read.currentSkin, application.currentSkin);
+    EXPECT_EQ(BrowserList::instance().settingValue(), command);
     EXPECT_EQ(NetworkSettings::current().proxyPassword, "p<a&s]]>s");
 }
 
@@ -411,7 +410,7 @@ TEST_F(SettingsFile, ClosingSavesUnlessUninstalling)
 
 TEST_F(SettingsFile, AFileThatCannotBeWrittenStaysAsItWasAndTheChangeIsCleared)
 {
-    auto settings = Settings::load(folder / "missing-folder");
+    auto settings = Settings::load(folder.file("missing-folder"));
     settings->markChanged();
     EXPECT_FALSE(settings->save());
     EXPECT_FALSE(settings->isChanged());
