@@ -1,0 +1,21 @@
+#pragma once
+
+class ItemObject;
+class ItemsObject;
+class PrefsObject;
+class DynPrefObject;
+class ScriptCall;
+class ScriptClass;
+class ScriptContext;
+class ScriptEngine;
+class ScriptFunction;
+class ScriptJob;
+class ScriptJobListener;
+class ScriptObject;
+class ScriptResolver;
+class ScriptValue;
+class TeskObject;
+
+enum class GarbageCollection;
+enum class ScriptJobType;
+enum class ScriptValueKind;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct JSContext;
+struct JSRuntime;
+class ScriptContext;
+
+// The engine's process-wide state. The engine starts on first use, on a thread of its own:
+// JS_Init, then the parent runtime that every Tesk context is a child of (so the engine's
+// immutable data is shared). That thread then watches the contexts whose scripts run and asks
+// each one that has run for a throttle period without pause to yield (see ScriptContext).
+//
+// shutDown runs before the process exits, after the Tesks are gone: it stops the engine state
+// of every context still alive on that context's own engine thread, then destroys the parent
+// runtime and calls JS_ShutDown. The engine cannot start again afterwards. The instance's
+// destructor shuts down too, for a process that forgets to.
+class ScriptEngine
+{
+public:
+    static constexpr std::chrono::milliseconds throttlePeriod { 40 };
+
+    static ScriptEngine& instance();
+
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    // Starts the engine when it has not started; false when it cannot start or was shut down.
+    bool start();
+    void shutDown();
+    bool isShutDown() const;
+
+    // The parent runtime; null unless started.
+    JSRuntime* parentRuntime() const { return m_parentRuntime; }
+    // Serialises the creation of engine contexts.
+    std::mutex& creationLock() { return m_creationLock; }
+
+    // Called on a context's engine thread once its engine context exists, and right before it
+    // goes. Registration fails while shutting down.
+    bool registerContext(ScriptContext&);
+    void unregisterContext(ScriptContext&);
+    // Wakes the throttle watch: a script started running in some context.
+    void scriptStarted();
+
+private:
+    enum class State { Stopped, Starting, Running, Failed, ShuttingDown, ShutDown };
+
+    ScriptEngine() = default;
+    ~ScriptEngine();
+
+    void run();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    State m_state { State::Stopped };
+    bool m_scriptsRunning { false };
+    bool m_endWatch { false };
+    std::vector<ScriptContext*> m_contexts;
+    std::thread m_thread;
+    JSContext* m_parent { nullptr };
+    JSRuntime* m_parentRuntime { nullptr };
+    std::mutex m_creationLock;
+};

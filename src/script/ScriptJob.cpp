@@ -1,0 +1,40 @@
+#include "script/ScriptJob.h"
+
+#include "core/Process.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptValue.h"
+
+#include <ctime>
+
+ScriptJob::ScriptJob(
+    ScriptJobListener* listener, ScriptContext* context, const char* text, ScriptJobType type)
+    : m_listener(listener)
+    , m_context(context)
+    , m_text(text ? text : "")
+    , m_type(type)
+{ }
+
+void ScriptJob::run()
+{
+    if (Process::shuttingDown) {
+        if (m_listener)
+            m_listener->onScriptJobDone(*this, ScriptValue::none());
+        delete this;
+        return;
+    }
+    ScriptContext* context = m_context;
+    if (!context) {
+        delete this;
+        return;
+    }
+    context->jobStarted();
+    m_startTime = static_cast<uint32_t>(std::time(nullptr));
+    m_evaluating = true;
+    ScriptValue result = context->evaluate(m_text);
+    m_evaluating = false;
+    if (m_listener)
+        m_listener->onScriptJobDone(*this, result);
+    // The same context that was counted in, even when the owner detached the job meanwhile.
+    delete this;
+    context->jobEnded();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Job.h"
+
+#include <atomic>
+#include <cstdint>
+
+class ScriptContext;
+class ScriptJob;
+class ScriptValue;
+
+enum class ScriptJobType { Load = 1, Refresh = 2 };
+
+// Told the result of each script job; implemented by the Tesk document.
+class ScriptJobListener
+{
+public:
+    virtual ~ScriptJobListener() = default;
+    // On the worker that ran the job, after the evaluation; None when it failed.
+    virtual void onScriptJobDone(ScriptJob&, const ScriptValue&) = 0;
+    // Removes and deletes every queued job that has not started.
+    virtual void dropWaitingJobs() = 0;
+};
+
+// Evaluates a script text in a Tesk's context. A script worker (kind 32) takes it, hands the
+// evaluation to the context's engine thread and waits, so the number of script workers bounds
+// how many scripts evaluate at once. The job deletes itself at the end of run().
+class ScriptJob final : public Job
+{
+public:
+    static constexpr const char* refreshText = "onRefresh ();";
+
+    // The text is not owned: it must outlive the job (the document's script, or a constant).
+    ScriptJob(ScriptJobListener*, ScriptContext*, const char* text, ScriptJobType);
+
+    void run() override;
+    JobKind kind() const override { return JobKind::Script; }
+
+    ScriptJobType type() const { return m_type; }
+    // True while the engine evaluates the text.
+    bool isEvaluating() const { return m_evaluating; }
+    // Seconds since 1970, set when the evaluation starts; 0 before.
+    uint32_t startTime() const { return m_startTime; }
+    ScriptContext* context() const { return m_context; }
+    // Clears the context reference: a detached job that has not started does nothing.
+    void detach() { m_context = nullptr; }
+
+private:
+    ScriptJobListener* m_listener;
+    std::atomic<ScriptContext*> m_context;
+    const char* m_text;
+    ScriptJobType m_type;
+    std::atomic<bool> m_evaluating { false };
+    std::atomic<uint32_t> m_startTime { 0 };
+};
