@@ -11,6 +11,7 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UserMessage.h"
 #include "net/DownloadCache.h"
+#include "script/ScriptEngine.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -80,6 +81,7 @@ bool showsWindows()
 
     // Later services join the start sequence here, one line each (see core/Lifecycle.h).
     addStartStep(StartStep::DownloadCache, [] { DownloadCache::loadCache(Process::rootPath("/cache/")); });
+    addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
 
     start();
     int exitCode = QApplication::exec();
