@@ -11,6 +11,7 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UserMessage.h"
 #include "net/DownloadCache.h"
+#include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 
 #include <QApplication>
@@ -80,7 +81,13 @@ bool showsWindows()
     QuitSignals quitSignals;
 
     // Later services join the start sequence here, one line each (see core/Lifecycle.h).
+    addStartStep(StartStep::Settings, [] { Settings::openForProcess(); });
     addStartStep(StartStep::DownloadCache, [] { DownloadCache::loadCache(Process::rootPath("/cache/")); });
+    addStartStep(StartStep::ApplicationSettings, [] {
+        if (Settings* settings = Process::settings; settings && Process::application)
+            settings->applyTo(*Process::application);
+    });
+    addQuitStep(QuitStep::CloseSettings, [] { Settings::closeForProcess(); });
     addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
 
     start();

@@ -1,5 +1,6 @@
 #include "prefs/Settings.h"
 
+#include "core/Application.h"
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
@@ -7,6 +8,7 @@
 #include "docs/MarkupNode.h"
 #include "docs/MarkupWriter.h"
 #include "docs/StateEntryWriter.h"
+#include "docs/TeskCollection.h"
 #include "docs/TextBuffer.h"
 #include "docs/TreeBuilder.h"
 #include "net/BrowserList.h"
@@ -83,9 +85,25 @@ std::unique_ptr<Settings> Settings::load(std::string_view rootFolder)
         if (std::optional<std::string_view> command = keys->valueAt(TagId::browsercommand))
             BrowserList::instance().loadSetting(*command);
     }
-    settings->readApplicationKeys(settings->m_fileApplication, currentTime());
+    settings->readApplicationKeys(settings->m_applicationValues, currentTime());
     settings->readCollectionKeys(settings->m_fileCollection);
     return settings;
+}
+
+void Settings::openForProcess()
+{
+    Process::settings = load(Process::rootFolder()).release();
+}
+
+void Settings::closeForProcess()
+{
+    Ticker* ticker = Process::ticker;
+    TeskCollection* collection = Process::collection;
+    if (ticker && collection)
+        ticker->remove(collection);
+    std::unique_ptr<Settings> settings(Process::settings.exchange(nullptr));
+    if (settings)
+        settings->close();
 }
 
 bool Settings::isEarlierVersion() const
@@ -133,6 +151,16 @@ void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) co
     values.alwaysOnTop = keys->boolAt(false, TagId::alwaysontop);
 }
 
+void Settings::applyTo(Application& application) const
+{
+    const ApplicationSettings& values = m_applicationValues;
+    application.setStartValues(values.online, values.alpha, values.alwaysOnTop);
+    application.setToday(values.today);
+    application.setScriptThreads(values.scriptThreads);
+    application.setLastProgramUpgrade(values.lastNbUpgrade);
+    application.setLastTeskUpgrade(values.lastTeskUpgrade);
+}
+
 void Settings::readNetworkKeys(NetworkSettings& network) const
 {
     const MarkupNode* keys = section(root(), TagId::settings);
@@ -169,7 +197,16 @@ bool Settings::save()
     // The file holds the proxy password: readable by its owner only.
     if (!writer.open(m_path, MarkupWriter::Access::Private))
         return false;
-    const ApplicationSettings& application = m_application ? *m_application : m_fileApplication;
+    ApplicationSettings application = m_applicationValues;
+    if (Application* live = Process::application) {
+        application.online = live->online();
+        application.alpha = live->alpha();
+        application.alwaysOnTop = live->alwaysOnTop();
+        application.today = live->today();
+        application.scriptThreads = live->scriptThreads();
+        application.lastNbUpgrade = live->lastProgramUpgrade();
+        application.lastTeskUpgrade = live->lastTeskUpgrade();
+    }
     const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
     NetworkSettings network = NetworkSettings::current();
 

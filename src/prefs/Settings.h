@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class Application;
 class MarkupNode;
 class StateEntryWriter;
 struct NetworkSettings;
@@ -24,6 +25,12 @@ public:
     // gives a Settings without a root, and every value keeps its default.
     static std::unique_ptr<Settings> load(std::string_view rootFolder);
     ~Settings();
+
+    // The start step: loads the root folder's preferences file into Process::settings.
+    static void openForProcess();
+    // The quit step: the collection stops ticking (its save would race), the file is saved
+    // unless the program is being uninstalled, and the settings are deleted and forgotten.
+    static void closeForProcess();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
@@ -33,14 +40,22 @@ public:
     // A file of an earlier version has an <autoremove> in its <settings>.
     bool isEarlierVersion() const;
 
-    // Reading, by the holders at their construction. The process-wide holders (the network
-    // settings, the developer flag, the browser list) take their values in load itself.
+    // Reading. The process-wide holders (the network settings, the developer flag, the browser
+    // list) take their values in load itself.
     void readApplicationKeys(ApplicationSettings&, uint32_t now) const;
     void readCollectionKeys(CollectionSettings&) const;
 
-    // The holders that save() asks for the values; values of a holder not set are written
-    // as the file held them. Without an entry writer no Tesk entries are written.
-    void setApplicationSettings(const ApplicationSettings* values) { m_application = values; }
+    // The values of the keys the Application reads, as load found them. Those whose holder
+    // does not exist yet (the main window's origin, the skin, the upgrade choices) live here
+    // and are written from here; the Application's own are written from Process::application
+    // when it exists.
+    ApplicationSettings& applicationValues() { return m_applicationValues; }
+    // Gives the Application its values (online, alpha, always on top, today, script threads,
+    // the upgrade check times), before its applyStartSettings.
+    void applyTo(Application&) const;
+
+    // The collection's values and entries for save(); without an entry writer no Tesk
+    // entries are written, without values the file's are.
     void setCollection(const CollectionSettings* values, const StateEntryWriter* entries)
     {
         m_collection = values;
@@ -74,10 +89,9 @@ private:
     std::shared_ptr<SaveGate> m_saveGate;
     std::unique_ptr<MarkupNode> m_root;
     std::atomic<bool> m_changed { false };
-    const ApplicationSettings* m_application { nullptr };
+    ApplicationSettings m_applicationValues;
     const CollectionSettings* m_collection { nullptr };
     const StateEntryWriter* m_entries { nullptr };
-    // The file's own values, for holders that do not exist in this process.
-    ApplicationSettings m_fileApplication;
+    // The file's own values, for a process without a collection.
     CollectionSettings m_fileCollection;
 };

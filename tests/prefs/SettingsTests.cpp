@@ -1,5 +1,6 @@
 #include "PrefsTestSupport.h"
 
+#include "core/Application.h"
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
@@ -164,9 +165,6 @@ TEST_F(SettingsFile, IsCreatedReadableByItsOwnerOnly)
 TEST_F(SettingsFile, AFileInTheWrittenLayoutIsWrittenBackByteForByte)
 {
     auto settings = loadWith(FullFile);
-    ApplicationSettings application;
-    settings->readApplicationKeys(application, Now);
-    settings->setApplicationSettings(&application);
     EXPECT_TRUE(Process::developer);
     EXPECT_EQ(NetworkSettings::current().proxyPassword, "s3cret");
     ASSERT_TRUE(settings->save());
@@ -176,11 +174,13 @@ TEST_F(SettingsFile, AFileInTheWrittenLayoutIsWrittenBackByteForByte)
 TEST_F(SettingsFile, TheHoldersValuesAreWrittenAtTheMomentOfSaving)
 {
     auto settings = loadWith(FullFile);
-    ApplicationSettings application;
-    settings->readApplicationKeys(application, Now);
-    settings->setApplicationSettings(&application);
-    application.alpha = 99;
-    application.currentSkin.reset();
+    Application application;
+    settings->applyTo(application);
+    application.applyStartSettings(nullptr, Now);
+    Process::application = &application;
+    application.setAlpha(99);
+    application.setToday(Now);
+    settings->applicationValues().currentSkin.reset();
     NetworkSettings network = NetworkSettings::current();
     network.proxyPassword.clear();
     network.mode = ConnectionMode::System;
@@ -193,6 +193,8 @@ TEST_F(SettingsFile, TheHoldersValuesAreWrittenAtTheMomentOfSaving)
                   "\t\t<alpha>99</alpha>\r\n"),
         std::string::npos);
     EXPECT_NE(written.find("<currentskin></currentskin>"), std::string::npos);
+    EXPECT_NE(written.find("<today>" + std::to_string(Now) + "</today>"), std::string::npos);
+    EXPECT_NE(written.find("<online>false</online>"), std::string::npos);
     EXPECT_NE(written.find("<proxtype>1</proxtype>"), std::string::npos);
     EXPECT_EQ(written.find("proxpass"), std::string::npos);
     EXPECT_EQ(written.find("developer"), std::string::npos);
@@ -285,6 +287,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsKey,
         KeyCase { "interface", "hue", "-180", [](A a, N, C) { return a.hue; }, -180 },
         KeyCase { "interface", "alpha", "7", [](A a, N, C) { return a.originY; }, 50 }));
 
+TEST_F(SettingsFile, TheApplicationTakesItsValues)
+{
+    auto settings = loadWith(FullFile);
+    Application application;
+    settings->applyTo(application);
+    application.applyStartSettings(nullptr, Now);
+    EXPECT_FALSE(application.online());
+    EXPECT_EQ(application.alpha(), 200);
+    EXPECT_TRUE(application.alwaysOnTop());
+    EXPECT_EQ(application.today(), 1690000200u);
+    EXPECT_EQ(application.scriptThreads(), 7);
+    EXPECT_EQ(application.lastProgramUpgrade(), 1690000000u);
+    EXPECT_EQ(application.lastTeskUpgrade(), 1690000100u);
+}
+
 TEST_F(SettingsFile, TheFirstOfTwoElementsCounts)
 {
     auto settings = loadWith("<nimbrel><interface><alpha>10</alpha><alpha>20</alpha></interface></nimbrel>");
@@ -315,22 +332,21 @@ TEST_F(SettingsFile, TextValuesAreCopiedAndAbsentOnesLeftOut)
 TEST_F(SettingsFile, ValuesHoldingMarkupCharactersReadBackExactly)
 {
     const std::string command = "sh -c 'a < b && c' %url";
-    ApplicationSettings application;
-    application.currentSkin = "<odd> & skin.skin";
+    const std::string skin = "<odd> & skin.skin";
     BrowserList::instance().loadSetting(command);
     NetworkSettings network;
     network.proxyPassword = "p<a&s]]>s";
     NetworkSettings::setCurrent(network);
     {
         auto settings = Settings::load(folder.path());
-        settings->setApplicationSettings(&application);
+        settings->applicationValues().currentSkin = skin;
         ASSERT_TRUE(settings->save());
     }
     resetProcessWideValues();
     auto settings = Settings::load(folder.path());
     ApplicationSettings read;
     settings->readApplicationKeys(read, Now);
-    EXPECT_EQ(read.currentSkin, application.currentSkin);
+    EXPECT_EQ(read.currentSkin, skin);
     EXPECT_EQ(BrowserList::instance().settingValue(), command);
     EXPECT_EQ(NetworkSettings::current().proxyPassword, "p<a&s]]>s");
 }
@@ -345,7 +361,6 @@ TEST_F(SettingsFile, AFileOfAnEarlierVersionNamesItsSkinByPathAndLosesAutoremove
     settings->readApplicationKeys(application, Now);
     EXPECT_EQ(application.currentSkin, "ocean.skin");
     EXPECT_EQ(application.currentSkinPath, "C:\\Program Files\\Nimbrel\\skins\\ocean.skin");
-    settings->setApplicationSettings(&application);
     ASSERT_TRUE(settings->save());
     std::string written = readFile(path());
     EXPECT_NE(written.find("<currentskin>ocean.skin</currentskin>"), std::string::npos);
