@@ -18,10 +18,12 @@
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -599,9 +601,25 @@ void TeskDocument::purge(uint32_t now, uint32_t days)
     }
 }
 
+std::string TeskDocument::pathInFolder(std::string_view folder, std::string_view name)
+{
+    std::string path = std::string(folder) + std::string(name);
+    if (fileExists(path))
+        return path;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(folder), error)) {
+        std::string found = entry.path().filename().string();
+        if (found.size() == name.size()
+            && std::equal(found.begin(), found.end(), name.begin(),
+                [](char a, char b) { return lowerAscii(a) == lowerAscii(b); }))
+            return std::string(folder) + found;
+    }
+    return path;
+}
+
 bool TeskDocument::loadFile(std::string_view teskFolder)
 {
-    std::string path = std::string(teskFolder) + m_fileName;
+    std::string path = pathInFolder(teskFolder, m_fileName);
     TextBuffer text;
     // A file still being copied into the folder lacks its end tag for a while.
     for (int read = 1; read <= 5; ++read) {
@@ -651,7 +669,7 @@ std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
     const MarkupNode& entry, StateFormat format, std::string_view teskFolder, uint32_t now)
 {
     std::optional<std::string> file = entry.textAt(TagId::file);
-    if (!file || !fileExists(std::string(teskFolder) + *file))
+    if (!file || !fileExists(pathInFolder(teskFolder, *file)))
         return nullptr;
     auto document = std::make_unique<TeskDocument>(std::move(*file));
 
@@ -769,7 +787,7 @@ void TeskDocument::writeState(MarkupWriter& writer, int indent) const
     writer.writeElement(indent + 1, "aoverride", overrideText(IconSlotId::A));
     writer.writeElement(indent + 1, "boverride", overrideText(IconSlotId::B));
     TileView* tile = m_tile;
-    writer.writeBoolElement(indent + 1, "visible", tile && tile->isShown());
+    writer.writeBoolElement(indent + 1, "visible", tile ? tile->isShown() : m_shownWithoutTile.load());
     writer.writeBoolElement(indent + 1, "fresh", m_fresh);
     writer.writeUnsignedElement(indent + 1, "lastrefresh", m_lastRefresh);
 

@@ -111,6 +111,13 @@ public:
     // Layout, in grid cells; written by the tile, read by the preferences writer.
     TileLayout layout() const;
     void setLayout(const TileLayout&);
+    // Whether the tile is shown, kept for a document without a tile (the headless program),
+    // so that the state entry keeps it.
+    void setShownWithoutTile(bool shown) { m_shownWithoutTile = shown; }
+
+    // The path of a Tesk file: folder + name, or the folder's file whose name differs from it
+    // only in case (the collection knows Tesk files by their lower-case names).
+    static std::string pathInFolder(std::string_view folder, std::string_view name);
 
     // The banner of the setup window, scaled to fit 234 by 60; null until it is there.
     QImage banner() const;
@@ -202,6 +209,7 @@ private:
     std::optional<std::string> m_altTextA;
     std::optional<std::string> m_altTextB;
     TileLayout m_layout;
+    std::atomic<bool> m_shownWithoutTile { true };
 
     std::atomic<uint32_t> m_refreshMinutes { DefaultRefreshMinutes };
     std::atomic<uint32_t> m_lastRefresh { 0 };

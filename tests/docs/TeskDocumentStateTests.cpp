@@ -335,7 +335,7 @@ TEST_F(TeskFolder, AMinimalDocumentWritesOnlyTheAlwaysPresentLines)
         "\t\t<nx>0</nx><ny>0</ny><nw>0</nw><nh>0</nh><zx>0</zx><zy>0</zy><zw>0</zw><zh>0</zh>\r\n"
         "\t\t<aoverride></aoverride>\r\n"
         "\t\t<boverride></boverride>\r\n"
-        "\t\t<visible>false</visible>\r\n"
+        "\t\t<visible>true</visible>\r\n"
         "\t\t<fresh>false</fresh>\r\n"
         "\t\t<lastrefresh>12</lastrefresh>\r\n"
         "\t\t<items>\r\n"
@@ -400,6 +400,32 @@ TEST(DeliveredTitle, AlertsWhenTheNewTitleMatchesAKeywordTheOldDidNot)
     TeskItem quiet(other);
     quiet.setTitle("Sunny");
     EXPECT_FALSE(quiet.alerting());
+}
+
+}
+
+namespace {
+
+TEST_F(TeskFolder, AFileNamedInAnotherCaseIsFoundUnderItsLowerCaseName)
+{
+    addFile("Morning.TESK", NewsFile);
+    EXPECT_EQ(TeskDocument::pathInFolder(teskFolder(), "morning.tesk"), teskFolder() + "Morning.TESK");
+    TeskDocument document("morning.tesk");
+    EXPECT_TRUE(document.loadFile(teskFolder()));
+    EXPECT_TRUE(TeskDocument::fromStateEntry(
+        *parsed("<tesk><file>morning.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now));
+}
+
+TEST_F(TeskFolder, AHiddenTileStaysHiddenWithoutATile)
+{
+    addFile("a.tesk", "<tesk/>");
+    auto document = TeskDocument::fromStateEntry(
+        *parsed("<tesk><file>a.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now);
+    document->setShownWithoutTile(false);
+    EXPECT_NE(written([&](MarkupWriter& writer) {
+        document->writeState(writer, 0);
+    }).find("<visible>false</visible>"),
+        std::string::npos);
 }
 
 }
