@@ -8,6 +8,7 @@
 
 #include "core/Process.h"
 #include "net/DownloadCache.h"
+#include "net/HttpFailureSink.h"
 #include "net/HttpTransfer.h"
 #include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
@@ -190,23 +191,54 @@ CurlList requestHeaders(std::optional<std::string_view> headers, std::optional<s
     return list;
 }
 
+// Tells the failure sink, when one is installed, why a transfer gave no proper answer.
+void reportOutcome(std::string_view url, const HttpTransfer& transfer, CURLcode code,
+    const WatchedRequest& request, const std::atomic<bool>* abortFlag, uint32_t timeout)
+{
+    if (!HttpFailureSink::installed())
+        return;
+    if (code != CURLE_OK) {
+        std::string reason;
+        if (abortFlag && *abortFlag)
+            reason = "aborted";
+        else if (request.isCut() || code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OPERATION_TIMEDOUT)
+            reason = Process::closing ? "stopped: the program is closing"
+                                      : "no answer within " + std::to_string(timeout) + " seconds";
+        else
+            reason = curl_easy_strerror(code);
+        HttpFailureSink::report(url, reason);
+        return;
+    }
+    const long status = transfer.statusCode();
+    if (status >= 400) {
+        // The status line as the server sent it, without its line end.
+        std::string line = transfer.hasHead() ? transfer.head().substr(0, transfer.head().find('\r')) : "";
+        HttpFailureSink::report(url, line.empty() ? "HTTP status " + std::to_string(status) : line);
+    }
+}
+
 bool isRedirection(long code)
 {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
 // Performs the request for parsed parts, following redirections the way browsers do.
-FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view> headers,
-    std::optional<std::string_view> postData, const std::atomic<bool>* abortFlag)
+FetchResult performRequest(std::string_view url, const UrlParts& parts,
+    std::optional<std::string_view> headers, std::optional<std::string_view> postData,
+    const std::atomic<bool>* abortFlag)
 {
-    if (!parts.host || parts.host->empty() || parts.port < 0 || parts.port > 65535)
+    if (!parts.host || parts.host->empty() || parts.port < 0 || parts.port > 65535) {
+        HttpFailureSink::report(url, "the address names no usable host or port");
         return {};
+    }
     const NetworkSettings settings = NetworkSettings::current();
     // Every other scheme is fetched over plain HTTP, as the request names only a host and port.
     const std::string scheme = parts.scheme == "https" ? "https" : "http";
     const std::string server = serverAddress(scheme, parts);
-    if (server.empty())
+    if (server.empty()) {
+        HttpFailureSink::report(url, "the address names no usable host or port");
         return {};
+    }
 
     WatchedRequest request(abortFlag, secondsNow(), settings.timeout);
     ScopedWatch watchGuard(request);
@@ -218,8 +250,10 @@ FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view
     for (int hop = 0;; ++hop) {
         HttpTransfer transfer(request);
         const ProxyRoute route = ProxyRoute::choose(settings, currentScheme, host);
-        if (!transfer.isValid() || !transfer.configure(settings, route, HttpTransfer::Schemes::Web))
+        if (!transfer.isValid() || !transfer.configure(settings, route, HttpTransfer::Schemes::Web)) {
+            HttpFailureSink::report(url, "the request could not be made");
             return hop == 0 ? FetchResult {} : FetchResult { TextBuffer(), std::nullopt, false };
+        }
         CURL* easy = transfer.handle();
         curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
         std::string target;
@@ -263,6 +297,7 @@ FetchResult performRequest(const UrlParts& parts, std::optional<std::string_view
             }
         }
 
+        reportOutcome(url, transfer, transferCode, request, abortFlag, settings.timeout);
         FetchResult result;
         result.complete = transferCode == CURLE_OK && !request.isCut();
         result.body = transfer.takeBody();
@@ -278,8 +313,10 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
     std::optional<std::string_view> postData, UseCache useCache, const std::atomic<bool>* abortFlag)
 {
     UrlParts parts;
-    if (!parseUrl(url, parts))
+    if (!parseUrl(url, parts)) {
+        HttpFailureSink::report(url, "not a usable address");
         return {};
+    }
     const std::string key = urlToText(parts);
     DownloadCache* cache = useCache == UseCache::Yes ? Process::downloadCache.load() : nullptr;
     if (cache) {
@@ -287,7 +324,7 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
         if (hit && hit->length() > 0)
             return FetchResult { std::move(hit), std::nullopt, true };
     }
-    FetchResult result = performRequest(parts, headers, postData, abortFlag);
+    FetchResult result = performRequest(url, parts, headers, postData, abortFlag);
     // A cut transfer holds part of the body at best; caching it would serve it for good.
     if (cache && result.body && result.complete)
         cache->store(key, result.body->view());
@@ -307,21 +344,26 @@ std::optional<TextBuffer> HttpClient::download(
     const std::string address(url);
     std::string scheme;
     std::string host;
-    if (!schemeAndHost(address, scheme, host))
+    if (!schemeAndHost(address, scheme, host)) {
+        HttpFailureSink::report(url, "not a usable address");
         return std::nullopt;
+    }
 
     WatchedRequest request(abortFlag, secondsNow(), settings.timeout);
     ScopedWatch watchGuard(request);
     HttpTransfer transfer(request);
     if (!transfer.isValid()
         || !transfer.configure(
-            settings, ProxyRoute::choose(settings, scheme, host), HttpTransfer::Schemes::WebAndFtp))
+            settings, ProxyRoute::choose(settings, scheme, host), HttpTransfer::Schemes::WebAndFtp)) {
+        HttpFailureSink::report(url, "the request could not be made");
         return std::nullopt;
+    }
     CURL* easy = transfer.handle();
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(maxRedirections));
     const CURLcode code = transfer.perform();
+    reportOutcome(url, transfer, code, request, abortFlag, settings.timeout);
     if (code != CURLE_OK && !transfer.hasHead() && !transfer.bodyStarted())
         return std::nullopt;
     std::optional<TextBuffer> body = transfer.takeBody();

@@ -68,7 +68,12 @@ Settings::~Settings()
 
 std::unique_ptr<Settings> Settings::load(std::string_view rootFolder)
 {
-    std::unique_ptr<Settings> settings(new Settings(std::string(rootFolder) + "/preferences.xml"));
+    return loadFile(std::string(rootFolder) + "/preferences.xml");
+}
+
+std::unique_ptr<Settings> Settings::loadFile(std::string path)
+{
+    std::unique_ptr<Settings> settings(new Settings(std::move(path)));
     // The file holds every Tesk's items; the usual 20 MiB limit would lose them all at the
     // next start once it grew past it.
     TextBuffer text;

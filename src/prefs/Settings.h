@@ -24,6 +24,8 @@ public:
     // Reads rootFolder + "/preferences.xml". Never fails: a missing, empty or unreadable file
     // gives a Settings without a root, and every value keeps its default.
     static std::unique_ptr<Settings> load(std::string_view rootFolder);
+    // The same for a preferences file at any path (the nimbrel-tesk runner's state files).
+    static std::unique_ptr<Settings> loadFile(std::string path);
     ~Settings();
 
     // The start step: loads the root folder's preferences file into Process::settings.

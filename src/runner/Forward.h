@@ -1,0 +1,9 @@
+#pragma once
+
+class FolderRun;
+class JsonText;
+class RunnerEnvironment;
+class RunnerReport;
+class StateFile;
+class TeskRun;
+struct RunnerOptions;

@@ -1,0 +1,160 @@
+#include "runner/StateFile.h"
+
+#include "core/Files.h"
+#include "docs/MarkupNode.h"
+#include "docs/MarkupWriter.h"
+#include "docs/TagId.h"
+#include "prefs/Settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::string_view elementName(const MarkupNode& node)
+{
+    return node.tag() == TagId::Undefined ? node.text() : tagName(node.tag());
+}
+
+bool hasElementChild(const MarkupNode& node)
+{
+    for (const MarkupNode* child = node.firstChild(); child; child = child->nextSibling()) {
+        if (child->isElement())
+            return true;
+    }
+    return false;
+}
+
+// An entry kept from the file, written back element by element: a leaf on one line with its
+// value protected as the writers protect values, an element with children around them.
+void writeNode(MarkupWriter& writer, const MarkupNode& node, int indent)
+{
+    const std::string_view name = elementName(node);
+    if (!hasElementChild(node)) {
+        writer.indent(indent);
+        writer.writeText("<");
+        writer.writeText(name);
+        writer.writeText(">");
+        if (std::optional<std::string_view> value = node.value()) {
+            // Line feeds (kept in notes) read back as they were only from character data.
+            if (value->find('\n') != std::string_view::npos)
+                writer.writeCdata(*value);
+            else
+                writer.writeValue(*value);
+        }
+        writer.writeText("</");
+        writer.writeText(name);
+        writer.writeText(">");
+        return;
+    }
+    writer.indent(indent);
+    writer.writeText("<");
+    writer.writeText(name);
+    writer.writeText(">");
+    writer.newline();
+    for (const MarkupNode* child = node.firstChild(); child; child = child->nextSibling()) {
+        if (!child->isElement())
+            continue;
+        writeNode(writer, *child, indent + 1);
+        writer.newline();
+    }
+    writer.indent(indent);
+    writer.writeText("</");
+    writer.writeText(name);
+    writer.writeText(">");
+}
+
+}
+
+StateFile::StateFile(std::string path, Others others)
+    : m_path(std::move(path))
+    , m_others(others)
+{ }
+
+StateFile::~StateFile() = default;
+
+StateFile::ReadOutcome StateFile::read()
+{
+    const bool exists = fileExists(m_path);
+    if (exists) {
+        // Settings reads without complaint; tell a file that cannot be read from a missing one.
+        int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return ReadOutcome::Unreadable;
+        ::close(fd);
+    }
+    m_settings = Settings::loadFile(m_path);
+    m_fileNetwork = NetworkSettings::current();
+    if (!exists)
+        return ReadOutcome::Missing;
+    return m_settings->root() ? ReadOutcome::Read : ReadOutcome::Unreadable;
+}
+
+StateFormat StateFile::format() const
+{
+    return m_settings && m_settings->isEarlierVersion() ? StateFormat::Earlier : StateFormat::Current;
+}
+
+std::vector<const MarkupNode*> StateFile::entries() const
+{
+    std::vector<const MarkupNode*> found;
+    const MarkupNode* root = m_settings ? m_settings->root() : nullptr;
+    if (!root)
+        return found;
+    for (const MarkupNode* child = root->firstChild(); child; child = child->nextSibling()) {
+        if (child->isElement() && child->tag() == TagId::tesk)
+            found.push_back(child);
+    }
+    return found;
+}
+
+const MarkupNode* StateFile::entryFor(std::string_view fileName) const
+{
+    for (const MarkupNode* entry : entries()) {
+        std::optional<std::string_view> file = entry->valueAt(TagId::file);
+        if (file && *file == fileName)
+            return entry;
+    }
+    return nullptr;
+}
+
+bool StateFile::write()
+{
+    if (!m_settings)
+        read();
+    m_settings->setCollection(nullptr, this);
+    NetworkSettings runSettings = NetworkSettings::current();
+    NetworkSettings::setCurrent(m_fileNetwork);
+    bool written = m_settings->save();
+    NetworkSettings::setCurrent(std::move(runSettings));
+    return written;
+}
+
+void StateFile::writeEntries(MarkupWriter& writer, int indent) const
+{
+    std::vector<const TeskDocument*> pending = m_documents;
+    auto takeDocument = [&](std::string_view fileName) -> const TeskDocument* {
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if ((*it)->fileName() == fileName) {
+                const TeskDocument* document = *it;
+                pending.erase(it);
+                return document;
+            }
+        }
+        return nullptr;
+    };
+    for (const MarkupNode* entry : entries()) {
+        std::optional<std::string_view> file = entry->valueAt(TagId::file);
+        if (const TeskDocument* document = file ? takeDocument(*file) : nullptr) {
+            document->writeState(writer, indent);
+            writer.newline();
+        } else if (m_others == Others::Keep) {
+            writeNode(writer, *entry, indent);
+            writer.newline();
+        }
+    }
+    for (const TeskDocument* document : pending) {
+        document->writeState(writer, indent);
+        writer.newline();
+    }
+}
