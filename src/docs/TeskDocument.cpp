@@ -724,9 +724,20 @@ std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
     // Restored items never alert.
     if (document->m_keywords)
         document->m_keywords->setEnabled(false);
+    std::vector<TeskItem*> visibleItems;
+    std::vector<TeskItem*> removedItems;
     for (const MarkupNode* element = entry.find({ TagId::items, TagId::item });
-         element && element->tag() == TagId::item; element = element->nextSibling())
-        document->restoreItem(document->readItem(*element, now));
+         element && element->tag() == TagId::item; element = element->nextSibling()) {
+        if (std::unique_ptr<TeskItem> item = document->readItem(*element, now))
+            (item->removed() ? removedItems : visibleItems).push_back(item.release());
+    }
+    // Room for every item at once: the lists otherwise grow two entries at a time.
+    document->m_visibleItems.clear(static_cast<uint32_t>(visibleItems.size()));
+    for (TeskItem* item : visibleItems)
+        document->m_visibleItems.append(item);
+    document->m_removedItems.clear(static_cast<uint32_t>(removedItems.size()));
+    for (TeskItem* item : removedItems)
+        document->m_removedItems.append(item);
     if (document->m_keywords)
         document->m_keywords->setEnabled(true);
     return document;
@@ -734,21 +745,51 @@ std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
 
 std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint32_t now)
 {
-    std::optional<std::string_view> title = element.valueAt(TagId::title);
-    if (!title)
+    // One pass over the record's children; the first element of each name counts.
+    const MarkupNode* title = nullptr;
+    const MarkupNode* link = nullptr;
+    const MarkupNode* iid = nullptr;
+    const MarkupNode* extra = nullptr;
+    const MarkupNode* note = nullptr;
+    for (const MarkupNode* child = element.firstChild(); child; child = child->nextSibling()) {
+        const MarkupNode** slot = nullptr;
+        switch (child->tag()) {
+        case TagId::title:
+            slot = &title;
+            break;
+        case TagId::link:
+            slot = &link;
+            break;
+        case TagId::iid:
+            slot = &iid;
+            break;
+        case TagId::extra:
+            slot = &extra;
+            break;
+        case TagId::note:
+            slot = &note;
+            break;
+        default:
+            break;
+        }
+        if (slot && !*slot && child->isElement())
+            *slot = child;
+    }
+    auto valueOf = [](const MarkupNode* node) { return node ? node->value() : std::nullopt; };
+    std::optional<std::string_view> titleText = valueOf(title);
+    if (!titleText)
         return nullptr;
     uint32_t creation = element.unsignedAt(0, TagId::creation);
     auto item = std::make_unique<TeskItem>(*this, creation > now ? now : creation);
-    item->setTitleAsRead(*title);
-    std::lock_guard guard(itemLock());
-    if (std::optional<std::string_view> link = element.valueAt(TagId::link))
-        item->m_link = std::string(*link);
-    if (std::optional<std::string_view> iid = element.valueAt(TagId::iid))
-        item->m_iid = std::string(*iid);
-    if (std::optional<std::string_view> extra = element.valueAt(TagId::extra))
-        item->m_extra = std::string(*extra);
-    if (std::optional<std::string_view> note = element.valueAt(TagId::note))
-        item->m_note = std::string(*note);
+    item->m_title = std::string(*titleText);
+    if (std::optional<std::string_view> text = valueOf(link))
+        item->m_link = std::string(*text);
+    if (std::optional<std::string_view> text = valueOf(iid))
+        item->m_iid = std::string(*text);
+    if (std::optional<std::string_view> text = valueOf(extra))
+        item->m_extra = std::string(*text);
+    if (std::optional<std::string_view> text = valueOf(note))
+        item->m_note = std::string(*text);
     item->m_state = static_cast<uint32_t>(element.intAt(0, TagId::state));
     return item;
 }

@@ -79,6 +79,8 @@ std::unique_ptr<Settings> Settings::loadFile(std::string path)
     TextBuffer text;
     if (readWholeFile(settings->m_path, text, FileSizeLimit::None))
         settings->m_root = parseMarkup(text);
+    const MarkupNode* keys = section(settings->root(), TagId::settings);
+    settings->m_earlierVersion = keys && keys->find(TagId::autoremove);
 
     // The process-wide holders take their values now; the others keep the file's values for
     // the case that their holder never exists in this process.
@@ -111,10 +113,10 @@ void Settings::closeForProcess()
         settings->close();
 }
 
-bool Settings::isEarlierVersion() const
+void Settings::releaseTree()
 {
-    const MarkupNode* keys = section(root(), TagId::settings);
-    return keys && keys->find(TagId::autoremove);
+    std::lock_guard guard(m_saveLock);
+    m_root.reset();
 }
 
 void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) const

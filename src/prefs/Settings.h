@@ -40,7 +40,9 @@ public:
     // The first element of the file, or null.
     const MarkupNode* root() const { return m_root.get(); }
     // A file of an earlier version has an <autoremove> in its <settings>.
-    bool isEarlierVersion() const;
+    bool isEarlierVersion() const { return m_earlierVersion; }
+    // Drops the tree once every holder has read its values (it may be megabytes of items).
+    void releaseTree();
 
     // Reading. The process-wide holders (the network settings, the developer flag, the browser
     // list) take their values in load itself.
@@ -90,6 +92,7 @@ private:
     std::mutex m_saveLock;
     std::shared_ptr<SaveGate> m_saveGate;
     std::unique_ptr<MarkupNode> m_root;
+    bool m_earlierVersion { false };
     std::atomic<bool> m_changed { false };
     ApplicationSettings m_applicationValues;
     const CollectionSettings* m_collection { nullptr };

@@ -365,6 +365,9 @@ TEST_F(SettingsFile, AFileOfAnEarlierVersionNamesItsSkinByPathAndLosesAutoremove
     std::string written = readFile(path());
     EXPECT_NE(written.find("<currentskin>ocean.skin</currentskin>"), std::string::npos);
     EXPECT_EQ(written.find("autoremove>"), std::string::npos);
+    settings->releaseTree();
+    EXPECT_EQ(settings->root(), nullptr);
+    EXPECT_TRUE(settings->isEarlierVersion());
 }
 
 TEST_F(SettingsFile, AFileOverTheUsualSizeLimitIsStillRead)
