@@ -8,6 +8,11 @@ class HttpTransfer;
 class HttpWatch;
 class ImageDownloadJob;
 class ImageDownloadListener;
+class HttpObject;
+class HttpRequestObject;
+class HttpResponseObject;
+class TeskFoodObject;
+class TeskFoodReader;
 class WatchedRequest;
 
 struct FetchResult;

@@ -58,6 +58,8 @@ public:
     // every host function fails while it is up. Any thread.
     void abort();
     bool isAborted() const { return m_aborted; }
+    // The flag itself, for waits elsewhere that abort must cut (an HTTP request waiting for its server).
+    const std::atomic<bool>& abortFlag() const { return m_aborted; }
 
     // A full, shrinking collection, on the engine thread; the caller does not wait. Normal
     // skips it while the context is aborted or the program is shutting down.

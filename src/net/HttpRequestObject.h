@@ -1,0 +1,20 @@
+#pragma once
+
+#include "script/ScriptObject.h"
+
+class ScriptCall;
+
+// A request a script prepares with plain properties (url, postdata, headers, cached) and
+// performs with send (), on the script's own thread; send attaches the HTTPResponse as the
+// request's "response". Aborting the Tesk's script cuts a request waiting for its server.
+class HttpRequestObject final : public ScriptObject
+{
+public:
+    const ScriptClass& scriptClass() const override;
+
+protected:
+    bool onResolve(ScriptResolver&, std::string_view name) override;
+
+private:
+    bool send(ScriptCall&);
+};

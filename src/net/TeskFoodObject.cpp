@@ -1,0 +1,47 @@
+#include "net/TeskFoodObject.h"
+
+#include <jsapi.h>
+
+#include "net/HttpResponseObject.h"
+#include "net/TeskFoodReader.h"
+#include "script/ScriptCall.h"
+#include "script/ScriptClass.h"
+#include "script/ScriptResolver.h"
+
+TeskFoodObject::TeskFoodObject(TeskDocument* document)
+    : m_document(document)
+{ }
+
+const ScriptClass& TeskFoodObject::scriptClass() const
+{
+    static const ScriptClass& engineClass = ScriptClass::make("HTTP");
+    return engineClass;
+}
+
+bool TeskFoodObject::onResolve(ScriptResolver& resolver, std::string_view name)
+{
+    if (name == "process")
+        return resolver.defineFunction([this](ScriptCall& call) { return process(call); }, 0);
+    return false;
+}
+
+// True once a document was read, whatever it held; false for anything but a text or a
+// response with text data.
+bool TeskFoodObject::process(ScriptCall& call)
+{
+    call.setResult(ScriptValue::boolean(false));
+    const ScriptValue& argument = call.argument(0);
+    ScriptValue data;
+    if (argument.is(ScriptValueKind::Text)) {
+        data = argument;
+    } else if (argument.is(ScriptValueKind::Object)) {
+        auto* response = dynamic_cast<HttpResponseObject*>(argument.object());
+        if (!response || !response->getProperty(call.context(), "data", data))
+            return true;
+    }
+    if (!data.is(ScriptValueKind::Text) || !m_document)
+        return true;
+    TeskFoodReader::read(*m_document, data.text());
+    call.setResult(ScriptValue::boolean(true));
+    return true;
+}
