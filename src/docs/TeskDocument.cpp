@@ -17,6 +17,9 @@
 #include "net/BrowserList.h"
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptValue.h"
+#include "script/TeskObject.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,10 +74,21 @@ TeskDocument::TeskDocument(std::string fileName)
     : m_fileName(std::move(fileName))
     , m_slotA(std::make_unique<IconSlot>(*this, IconSlotId::A))
     , m_slotB(std::make_unique<IconSlot>(*this, IconSlotId::B))
+    , m_scriptContext(std::make_unique<ScriptContext>(std::make_unique<TeskObject>(*this)))
 { }
 
 TeskDocument::~TeskDocument()
 {
+    // The script goes first: its objects refer to the items and settings below. Detached jobs do
+    // nothing when they run; the context stops the running one and waits for it.
+    {
+        std::lock_guard guard(m_scriptJobs.lock());
+        for (ScriptJob* job : m_scriptJobs.snapshot())
+            job->detach();
+    }
+    dropWaitingJobs();
+    m_scriptContext->close();
+
     // No download may call back into a document being destroyed.
     ImageDownloadJob::Handle banner;
     {
@@ -877,4 +891,84 @@ void TeskDocument::writeState(MarkupWriter& writer, int indent) const
     }
     writer.indent(indent);
     writer.writeText("</tesk>");
+}
+
+TeskObject& TeskDocument::teskObject() const
+{
+    return m_scriptContext->globalObject();
+}
+
+void TeskDocument::queueLoad()
+{
+    if (!m_scriptText)
+        return;
+    auto* job = new ScriptJob(this, m_scriptContext.get(), m_scriptText->c_str(), ScriptJobType::Load);
+    std::lock_guard guard(m_scriptJobs.lock());
+    m_scriptJobs.append(job);
+    if (m_scriptJobs.count() == 1) {
+        if (JobPool* pool = Process::jobPool)
+            pool->post(job);
+    }
+}
+
+void TeskDocument::cancelRefresh()
+{
+    {
+        std::lock_guard guard(m_scriptJobs.lock());
+        std::vector<ScriptJob*> jobs = m_scriptJobs.snapshot();
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i]->type() != ScriptJobType::Refresh)
+                continue;
+            if (i == 0) {
+                m_scriptContext->abort();
+            } else {
+                m_scriptJobs.remove(jobs[i]);
+                delete jobs[i];
+            }
+        }
+    }
+    m_countdown = 0;
+    m_activity = Activity::Idle;
+    repaint();
+}
+
+void TeskDocument::onScriptJobDone(ScriptJob& job, const ScriptValue& value)
+{
+    m_justRan = true;
+    {
+        std::lock_guard guard(m_scriptJobs.lock());
+        if (job.type() == ScriptJobType::Refresh && value.is(ScriptValueKind::Boolean)) {
+            auto now = static_cast<uint32_t>(std::time(nullptr));
+            if (value.isTrue()) {
+                m_fresh = true;
+                m_lastRefresh = now;
+                purge(now,
+                    m_collection ? m_collection->settings().autoRemoveDays
+                                 : CollectionSettings().autoRemoveDays);
+            } else {
+                // A failure soon after a success keeps the Tesk fresh.
+                if (m_lastRefresh != 0 && now - m_lastRefresh > 150)
+                    m_fresh = false;
+                m_lastRefresh = now;
+            }
+        }
+        m_scriptJobs.remove(&job);
+        m_scriptContext->collectGarbage(GarbageCollection::Normal);
+        if (ScriptJob* next = m_scriptJobs.at(0)) {
+            if (JobPool* pool = Process::jobPool)
+                pool->post(next);
+        }
+    }
+    repaint();
+    m_justRan = true;
+}
+
+void TeskDocument::dropWaitingJobs()
+{
+    std::lock_guard guard(m_scriptJobs.lock());
+    while (m_scriptJobs.count() > 1) {
+        ScriptJob* job = m_scriptJobs.at(1);
+        m_scriptJobs.removeAt(1);
+        delete job;
+    }
 }

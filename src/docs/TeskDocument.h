@@ -5,6 +5,7 @@
 #include "docs/TileView.h"
 #include "net/ImageDownloadJob.h"
 #include "net/ImageDownloadListener.h"
+#include "script/ScriptJob.h"
 
 #include <QImage>
 
@@ -17,6 +18,8 @@
 #include <string_view>
 
 class Lock;
+class ScriptContext;
+class TeskObject;
 class MarkupNode;
 class MarkupWriter;
 
@@ -42,8 +45,8 @@ struct TileLayout
 enum class Activity : uint16_t { Idle = 0, Waiting = 1, Running = 2, RunningLong = 3 };
 
 // One installed Tesk: what its file says, its state, its items and its refresh cycle. It
-// listens for the download of its banner image.
-class TeskDocument final : public ImageDownloadListener
+// listens for the download of its banner image and for the results of its script jobs.
+class TeskDocument final : public ImageDownloadListener, public ScriptJobListener
 {
 public:
     explicit TeskDocument(std::string fileName);
@@ -144,6 +147,22 @@ public:
     // Removes the first setting of that name; answers whether there was one.
     bool removeDynamicPreference(std::string_view name);
 
+    // The script: its context, made with the document (its global object is the Tesk object),
+    // and the queue of its jobs, each owned while queued. Only the head job is ever in the
+    // pool, so the Tesk never runs two jobs at once.
+    ScriptContext& scriptContext() const { return *m_scriptContext; }
+    TeskObject& teskObject() const;
+    LockedList<ScriptJob>& scriptJobs() const { return m_scriptJobs; }
+    // Queues the Load job of the script text; nothing without a script text.
+    void queueLoad();
+    // Stops the running Refresh job and deletes the waiting ones; a queued Load job stays.
+    void cancelRefresh();
+    // After a job: a Refresh answering a boolean moves the refresh time and freshness (and true
+    // purges); then the next queued job goes to the pool.
+    void onScriptJobDone(ScriptJob&, const ScriptValue&) override;
+    // Deletes every queued job but the head, which may be in the pool already.
+    void dropWaitingJobs() override;
+
     TeskCollection* collection() const { return m_collection; }
     void setCollection(TeskCollection* collection) { m_collection = collection; }
     TileView* tile() const { return m_tile; }
@@ -235,4 +254,7 @@ private:
     std::atomic<bool> m_alerting { false };
     std::atomic<bool> m_purgeRequested { false };
     std::atomic<bool> m_purgePermanently { false };
+
+    mutable LockedList<ScriptJob> m_scriptJobs;
+    std::unique_ptr<ScriptContext> m_scriptContext;
 };

@@ -3,7 +3,9 @@
 class ItemObject;
 class ItemsObject;
 class PrefsObject;
+class DeveloperConsole;
 class DynPrefObject;
+class EnginesObject;
 class ScriptCall;
 class ScriptClass;
 class ScriptContext;
@@ -18,4 +20,5 @@ class TeskObject;
 
 enum class GarbageCollection;
 enum class ScriptJobType;
+enum class ScriptStart;
 enum class ScriptValueKind;

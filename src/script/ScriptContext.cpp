@@ -96,6 +96,11 @@ ScriptContext::ScriptContext(std::unique_ptr<ScriptObject> global)
 
 ScriptContext::~ScriptContext()
 {
+    close();
+}
+
+void ScriptContext::close()
+{
     // A job waiting on the engine thread clears the abort flag when it starts, so abort again
     // until no job evaluates here.
     {
@@ -160,13 +165,14 @@ void ScriptContext::jobEnded()
     m_runningChanged.notify_all();
 }
 
-ScriptValue ScriptContext::evaluate(std::string_view text)
+ScriptValue ScriptContext::evaluate(std::string_view text, ScriptStart start)
 {
     ScriptValue result;
     send([&](JSContext* cx) {
         if (!cx)
             return;
-        m_aborted = false;
+        if (start == ScriptStart::Job)
+            m_aborted = false;
         JS::RootedObject global(cx, m_global->engineObject());
         JSAutoRealm realm(cx, global);
         // One character per byte: texts keep their bytes whatever their encoding.

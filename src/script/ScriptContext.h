@@ -21,6 +21,10 @@ class TeskObject;
 
 enum class GarbageCollection { Normal, Forced };
 
+// Why script code starts: a job (which clears the abort flag first) or an event such as a
+// click (which leaves it as it is).
+enum class ScriptStart { Job, Event };
+
 // One Tesk's engine state: an engine context (a child runtime of the ScriptEngine's parent)
 // whose global object is the Tesk object. An engine context is bound for life to the thread
 // that made it, so each ScriptContext has an engine thread of its own, started by the first
@@ -44,9 +48,13 @@ public:
 
     // The global is a TeskObject for a Tesk; tests and tools may give any global script object.
     explicit ScriptContext(std::unique_ptr<ScriptObject> global);
-    // Stops the running script, waits for the jobs evaluating here, then destroys the engine
-    // state on the engine thread and ends that thread. Never call it on the engine thread.
+    // Closes the context.
     ~ScriptContext();
+    // Stops the running script, waits for the jobs evaluating here, then destroys the engine
+    // state on the engine thread and ends that thread; later work is refused. The owner may
+    // close first, so that jobs finishing meanwhile still find the context. Never call it on
+    // the engine thread.
+    void close();
     ScriptContext(const ScriptContext&) = delete;
     ScriptContext& operator=(const ScriptContext&) = delete;
 
@@ -74,10 +82,10 @@ public:
     void jobEnded();
 
     // Evaluates the text (bytes, each widened to one character) on the engine thread and waits
-    // for it; clears the abort flag first, since a new job starts. None when the text does not
-    // compile, throws, is stopped, gives a value that does not convert, or when the engine
-    // state cannot be made.
-    ScriptValue evaluate(std::string_view text);
+    // for it (runs it at once on the engine thread). None when the text does not compile,
+    // throws, is stopped, gives a value that does not convert, or when the engine state cannot
+    // be made.
+    ScriptValue evaluate(std::string_view text, ScriptStart = ScriptStart::Job);
 
     // Runs the work on the engine thread with the engine context. post never waits; send waits,
     // and runs the work at once when called on the engine thread. Both answer false when the

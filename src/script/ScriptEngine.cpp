@@ -153,6 +153,12 @@ void ScriptEngine::unregisterContext(ScriptContext& context)
     m_changed.notify_all();
 }
 
+size_t ScriptEngine::contextCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_contexts.size();
+}
+
 void ScriptEngine::scriptStarted()
 {
     std::lock_guard lock(m_mutex);

@@ -43,6 +43,8 @@ public:
     // goes. Registration fails while shutting down.
     bool registerContext(ScriptContext&);
     void unregisterContext(ScriptContext&);
+    // Contexts whose engine state exists (or is being made).
+    size_t contextCount() const;
     // Wakes the throttle watch: a script started running in some context.
     void scriptStarted();
 

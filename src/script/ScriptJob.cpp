@@ -16,14 +16,15 @@ ScriptJob::ScriptJob(
 
 void ScriptJob::run()
 {
-    if (Process::shuttingDown) {
-        if (m_listener)
-            m_listener->onScriptJobDone(*this, ScriptValue::none());
+    // A detached job's owner may be gone: it tells no one, even while shutting down.
+    ScriptContext* context = m_context;
+    if (!context) {
         delete this;
         return;
     }
-    ScriptContext* context = m_context;
-    if (!context) {
+    if (Process::shuttingDown) {
+        if (m_listener)
+            m_listener->onScriptJobDone(*this, ScriptValue::none());
         delete this;
         return;
     }

@@ -295,11 +295,12 @@ bool ScriptResolver::defineHostProperty()
     JS::RootedValue key(m_cx);
     if (!JS_IdToValue(m_cx, m_id, &key))
         return done(false);
-    JSFunction* getter = js::NewFunctionByIdWithReserved(m_cx, ScriptObjectHooks::hostGet, 0, 0, m_id);
+    // Accessors go unnamed: an index is no function name.
+    JSFunction* getter = js::NewFunctionWithReserved(m_cx, ScriptObjectHooks::hostGet, 0, 0, nullptr);
     if (!getter)
         return done(false);
     JS::RootedObject getterObject(m_cx, JS_GetFunctionObject(getter));
-    JSFunction* setter = js::NewFunctionByIdWithReserved(m_cx, ScriptObjectHooks::hostSet, 1, 0, m_id);
+    JSFunction* setter = js::NewFunctionWithReserved(m_cx, ScriptObjectHooks::hostSet, 1, 0, nullptr);
     if (!setter)
         return done(false);
     JS::RootedObject setterObject(m_cx, JS_GetFunctionObject(setter));

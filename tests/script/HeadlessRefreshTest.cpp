@@ -1,0 +1,183 @@
+#include "ScriptTestSupport.h"
+
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "docs/MarkupNode.h"
+#include "docs/MarkupWriter.h"
+#include "docs/StateEntryWriter.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "docs/TreeBuilder.h"
+#include "prefs/Settings.h"
+#include "script/ScriptEngine.h"
+#include "script/TeskObject.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const HeadlineTesk
+    = "<tesk>\r\n"
+      "\t<identity><title>Headlines</title></identity>\r\n"
+      "\t<teskscript><![CDATA[\n"
+      "var refreshes = 0;\n"
+      "function onRefresh ()\n"
+      "{\n"
+      "    ++refreshes;\n"
+      "    Items.addItem ('Headline ' + refreshes, 'http://news.invalid/' + refreshes);\n"
+      "    Items.addItem ('Always here');\n"
+      "    Prefs.setPref ('runs', refreshes);\n"
+      "    return true;\n"
+      "}\n"
+      "]]></teskscript>\r\n"
+      "</tesk>\r\n";
+
+class OneTeskEntry : public StateEntryWriter
+{
+public:
+    explicit OneTeskEntry(const TeskDocument& document)
+        : m_document(document)
+    { }
+    void writeEntries(MarkupWriter& writer, int indent) const override
+    {
+        m_document.writeState(writer, indent);
+        writer.newline();
+    }
+
+private:
+    const TeskDocument& m_document;
+};
+
+std::vector<std::string> titles(const LockedList<TeskItem>& items)
+{
+    std::vector<std::string> result;
+    for (TeskItem* item : items.snapshot())
+        result.push_back(item->title().value_or(""));
+    return result;
+}
+
+// Refreshes through the job queue as the ticker does, and waits for the queue to empty.
+bool refresh(TeskDocument& document)
+{
+    document.teskObject().queueRefresh();
+    return eventually([&] { return document.scriptJobs().count() == 0; });
+}
+
+TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHoldsTheItems)
+{
+    TemporaryFolder root;
+    ASSERT_TRUE(root.write("preferences.xml", "<preferences>\r\n</preferences>"));
+    std::filesystem::create_directory(root.file("mytesks"));
+    ASSERT_TRUE(root.write("mytesks/headlines.tesk", HeadlineTesk));
+    std::string teskFolder = root.file("mytesks/");
+
+    JobPool pool(0);
+    pool.addThread(JobKind::Script);
+    pool.addThread(JobKind::Script);
+    Process::jobPool = &pool;
+
+    auto document = std::make_unique<TeskDocument>("headlines.tesk");
+    ASSERT_TRUE(document->loadFile(teskFolder));
+    document->queueLoad();
+    ASSERT_TRUE(refresh(*document));
+    EXPECT_EQ(titles(document->visibleItems()), (std::vector<std::string> { "Headline 1", "Always here" }));
+    ASSERT_TRUE(refresh(*document));
+    EXPECT_EQ(titles(document->visibleItems()),
+        (std::vector<std::string> { "Headline 1", "Always here", "Headline 2" }));
+    EXPECT_TRUE(document->isFresh());
+    EXPECT_EQ(document->dynamicPreference("runs"), "2");
+
+    std::unique_ptr<Settings> settings = Settings::load(root.path());
+    CollectionSettings collectionSettings;
+    OneTeskEntry entry(*document);
+    settings->setCollection(&collectionSettings, &entry);
+    ASSERT_TRUE(settings->save());
+    std::string saved = root.read("preferences.xml");
+    EXPECT_NE(saved.find("<title>Headline 2</title>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<link>http://news.invalid/2</link>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<title>Always here</title>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<name>runs</name><value>2</value>"), std::string::npos) << saved;
+    document.reset();
+    Process::jobPool = nullptr;
+
+    // The saved state brings the items back.
+    std::unique_ptr<MarkupNode> tree = readMarkupFile(root.file("preferences.xml"));
+    ASSERT_TRUE(tree);
+    const MarkupNode* stateEntry = tree->firstChild();
+    while (stateEntry && !(stateEntry->isElement() && stateEntry->text() == "tesk"))
+        stateEntry = stateEntry->nextSibling();
+    ASSERT_TRUE(stateEntry);
+    auto restored = TeskDocument::fromStateEntry(
+        *stateEntry, StateFormat::Current, teskFolder, static_cast<uint32_t>(std::time(nullptr)));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(titles(restored->visibleItems()),
+        (std::vector<std::string> { "Headline 1", "Always here", "Headline 2" }));
+}
+
+TEST(HeadlessRefresh, RemovingATeskWhoseScriptRunsStopsTheScriptAndFreesTheContext)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directory(root.file("mytesks"));
+    ASSERT_TRUE(root.write("mytesks/loop.tesk",
+        "<tesk><teskscript><![CDATA[function onRefresh () { Items.addItem ('started'); while (true) {} }]]>"
+        "</teskscript></tesk>"));
+    JobPool pool(0);
+    pool.addThread(JobKind::Script);
+    Process::jobPool = &pool;
+
+    auto document = std::make_unique<TeskDocument>("loop.tesk");
+    ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
+    document->queueLoad();
+    document->teskObject().queueRefresh();
+    document->teskObject().queueRefresh();
+    ASSERT_TRUE(eventually([&] { return document->visibleItems().count() == 1; }));
+    EXPECT_EQ(document->scriptContext().running(), 1);
+    EXPECT_EQ(ScriptEngine::instance().contextCount(), 1u);
+    auto started = std::chrono::steady_clock::now();
+    document.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_EQ(ScriptEngine::instance().contextCount(), 0u);
+    Process::jobPool = nullptr;
+}
+
+TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
+{
+    TemporaryFolder root;
+    std::filesystem::create_directory(root.file("mytesks"));
+    ASSERT_TRUE(root.write("mytesks/slow.tesk",
+        "<tesk><teskscript><![CDATA[var n = 0; function onRefresh () { ++n; while (true) {} }]]>"
+        "</teskscript></tesk>"));
+    auto document = std::make_unique<TeskDocument>("slow.tesk");
+    ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
+    // No pool yet: the jobs wait in the queue.
+    document->queueLoad();
+    document->teskObject().queueRefresh();
+    document->scriptContext().abort();
+    document->teskObject().queueRefresh();
+    ASSERT_EQ(document->scriptJobs().count(), 3u);
+    document->cancelRefresh();
+    ASSERT_EQ(document->scriptJobs().count(), 1u);
+    EXPECT_EQ(document->scriptJobs().at(0)->type(), ScriptJobType::Load);
+
+    JobPool pool(0);
+    pool.addThread(JobKind::Script);
+    Process::jobPool = &pool;
+    pool.post(document->scriptJobs().at(0));
+    ASSERT_TRUE(eventually([&] { return document->scriptJobs().count() == 0; }));
+    document->teskObject().queueRefresh();
+    ASSERT_TRUE(eventually(
+        [&] { return document->scriptJobs().count() == 1 && document->scriptJobs().at(0)->isEvaluating(); }));
+    document->cancelRefresh();
+    EXPECT_TRUE(eventually([&] { return document->scriptJobs().count() == 0; }));
+    EXPECT_EQ(document->scriptContext().evaluate("n").value(), 1);
+    document.reset();
+    Process::jobPool = nullptr;
+}
+
+}

@@ -1,0 +1,188 @@
+#include "ScriptTestSupport.h"
+#include "ScriptedTesk.h"
+
+#include "core/JobPool.h"
+#include "core/LockedList.h"
+#include "core/Process.h"
+#include "script/DeveloperConsole.h"
+#include "script/TeskObject.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct FunctionCase
+{
+    const char* name;
+    const char* script;
+    ScriptValueKind kind;
+    const char* text; // the expected text, or for a Boolean "true" / "false"
+};
+
+void PrintTo(const FunctionCase& function, std::ostream* out)
+{
+    *out << function.script;
+}
+
+class DigestAndBase64 : public ::testing::TestWithParam<FunctionCase>
+{
+};
+
+TEST_P(DigestAndBase64, AnswersTextsAndRefusesOtherValues)
+{
+    const FunctionCase& expected = GetParam();
+    ScriptedTesk tesk;
+    ScriptValue result = tesk.run(expected.script);
+    ASSERT_EQ(result.kind(), expected.kind) << expected.script;
+    if (expected.kind == ScriptValueKind::Boolean)
+        EXPECT_EQ(result.isTrue(), std::string_view(expected.text) == "true");
+    else
+        EXPECT_EQ(result.text(), expected.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, DigestAndBase64,
+    ::testing::Values(FunctionCase { "Md5OfText", "md5digest ('abc')", ScriptValueKind::Text,
+                          "900150983cd24fb0d6963f7d28e17f72" },
+        FunctionCase {
+            "Md5OfEmptyText", "md5digest ('')", ScriptValueKind::Text, "d41d8cd98f00b204e9800998ecf8427e" },
+        FunctionCase { "Md5OfUtf8Bytes", "md5digest ('\xC3\xA9')", ScriptValueKind::Text,
+            "66ddcd97cfdeabb2f6fb8a999b4bc76f" },
+        FunctionCase { "Md5OfNumber", "md5digest (12)", ScriptValueKind::Boolean, "false" },
+        FunctionCase { "Md5OfNothing", "md5digest ()", ScriptValueKind::Boolean, "false" },
+        FunctionCase { "EncodeText", "base64encode ('Man')", ScriptValueKind::Text, "TWFu" },
+        FunctionCase { "EncodeOneByte", "base64encode ('M')", ScriptValueKind::Text, "TQ==" },
+        FunctionCase { "EncodeEmptyText", "base64encode ('')", ScriptValueKind::Text, "" },
+        FunctionCase { "EncodeUtf8Bytes", "base64encode ('\xC3\xA9')", ScriptValueKind::Text, "w6k=" },
+        FunctionCase {
+            "GarbleIsEncode", "garble ('Man') === base64encode ('Man')", ScriptValueKind::Boolean, "true" },
+        FunctionCase { "EncodeNumber", "base64encode (7)", ScriptValueKind::Boolean, "false" },
+        FunctionCase { "EncodeObject", "base64encode (Items)", ScriptValueKind::Boolean, "false" },
+        FunctionCase { "DecodeText", "base64decode ('TWFu')", ScriptValueKind::Text, "Man" },
+        FunctionCase { "DecodeToUtf8Bytes", "base64decode ('w6k=')", ScriptValueKind::Text, "\xC3\xA9" },
+        FunctionCase { "UngarbleIsDecode", "ungarble ('TWFu') === base64decode ('TWFu')",
+            ScriptValueKind::Boolean, "true" },
+        FunctionCase {
+            "DecodeOutsideTheAlphabet", "base64decode ('TW Fu')", ScriptValueKind::Boolean, "false" },
+        FunctionCase { "DecodeBoolean", "base64decode (true)", ScriptValueKind::Boolean, "false" },
+        FunctionCase { "ThroughTheSelfProperty", "Tesk.md5digest ('abc') === md5digest ('abc')",
+            ScriptValueKind::Boolean, "true" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TeskObject, ReachesItsMembersThroughItselfAndAsGlobals)
+{
+    ScriptedTesk tesk;
+    EXPECT_TRUE(tesk.isTrue("Tesk.Tesk.Items === Items"));
+    EXPECT_TRUE(tesk.isTrue("Tesk === this && Tesk.Tesk === Tesk"));
+    EXPECT_TRUE(
+        tesk.isTrue("Tesk.Prefs === Prefs && Tesk.Engines === Engines && typeof Engines === 'object'"));
+    EXPECT_TRUE(tesk.isTrue("typeof Tesk.requestRefresh === 'function' && requestRefresh.length === 1"));
+    EXPECT_EQ(tesk.text("typeof tesk"), "undefined");
+    EXPECT_EQ(&tesk.document.teskObject(), &tesk.document.scriptContext().globalObject());
+}
+
+struct AlertingCase
+{
+    const char* name;
+    bool before;
+    const char* write;
+    bool after;
+};
+
+class AlertingWrite : public ::testing::TestWithParam<AlertingCase>
+{
+};
+
+TEST_P(AlertingWrite, OnlyTrueRaisesTheAlert)
+{
+    const AlertingCase& expected = GetParam();
+    ScriptedTesk tesk;
+    tesk.document.setAlerting(expected.before);
+    EXPECT_EQ(tesk.isTrue("alerting"), expected.before);
+    tesk.run(expected.write);
+    EXPECT_EQ(tesk.document.alerting(), expected.after);
+    EXPECT_EQ(tesk.isTrue("Tesk.alerting"), expected.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, AlertingWrite,
+    ::testing::Values(AlertingCase { "TrueRaises", false, "alerting = true", true },
+        AlertingCase { "TrueKeeps", true, "Tesk.alerting = true", true },
+        AlertingCase { "FalseDoesNotClear", true, "alerting = false", true },
+        AlertingCase { "FalseLeavesQuiet", false, "alerting = false", false },
+        AlertingCase { "NumberIgnored", false, "alerting = 1", false },
+        AlertingCase { "TextIgnored", false, "alerting = 'true'", false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TeskObject, RequestRefreshSetsTheCountdown)
+{
+    ScriptedTesk tesk;
+    EXPECT_TRUE(tesk.isTrue("requestRefresh ('ignored', 5)"));
+    EXPECT_EQ(tesk.document.countdown(), 20);
+}
+
+// Collects what reaches the developer console.
+class ConsoleLines
+{
+public:
+    ConsoleLines()
+    {
+        DeveloperConsole::setSink([this](std::string_view text) { lines.emplace_back(text); });
+    }
+    ~ConsoleLines()
+    {
+        DeveloperConsole::setSink(nullptr);
+        Process::developer = false;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST(TeskObject, TraceAndAlertAreSilentOutsideDeveloperMode)
+{
+    ConsoleLines console;
+    ScriptedTesk tesk;
+    EXPECT_EQ(tesk.text("String (trace ('a')) + alert ('b')"), "falsefalse");
+    EXPECT_TRUE(console.lines.empty());
+}
+
+TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
+{
+    ConsoleLines console;
+    Process::developer = true;
+    ScriptedTesk tesk;
+    EXPECT_TRUE(tesk.isTrue("trace ('tr\xC3\xA9')"));
+    EXPECT_FALSE(tesk.run("trace (42)").isTrue());
+    EXPECT_TRUE(tesk.isTrue("alert ('shown')"));
+    EXPECT_FALSE(tesk.run("alert ()").isTrue());
+    EXPECT_EQ(console.lines, (std::vector<std::string> { "tr\xC3\xA9", "shown" }));
+}
+
+TEST(TeskObject, QueueRefreshQueuesOneRefreshUnlessAborted)
+{
+    ScriptedTesk tesk;
+    TeskObject& tesko = tesk.document.teskObject();
+    tesko.queueRefresh();
+    tesko.queueRefresh();
+    EXPECT_EQ(tesk.document.scriptJobs().count(), 1u);
+    EXPECT_EQ(tesk.document.scriptJobs().at(0)->type(), ScriptJobType::Refresh);
+    tesk.document.scriptContext().abort();
+    tesko.queueRefresh();
+    EXPECT_EQ(tesk.document.scriptJobs().count(), 2u);
+}
+
+TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
+{
+    JobPool pool(0);
+    pool.addThread(JobKind::Script);
+    Process::jobPool = &pool;
+    ScriptedTesk tesk;
+    tesk.run("var runs = 0; function onRefresh () { return ++runs > 0; }");
+    tesk.document.teskObject().queueRefresh();
+    EXPECT_TRUE(eventually([&] { return tesk.document.scriptJobs().count() == 0; }));
+    Process::jobPool = nullptr;
+    EXPECT_EQ(tesk.integer("runs"), 1);
+    EXPECT_TRUE(tesk.document.isFresh());
+    EXPECT_NE(tesk.document.lastRefresh(), 0u);
+}
+
+}
