@@ -1,5 +1,6 @@
 #include "script/EnginesObject.h"
 
+#include "net/NetworkEngines.h"
 #include "script/ScriptClass.h"
 
 const ScriptClass& EnginesObject::scriptClass() const
@@ -8,7 +9,7 @@ const ScriptClass& EnginesObject::scriptClass() const
     return engineClass;
 }
 
-bool EnginesObject::onResolve(ScriptResolver&, std::string_view)
+bool EnginesObject::onResolve(ScriptResolver& resolver, std::string_view name)
 {
-    return false;
+    return resolveNetworkEngine(resolver, name, &m_document);
 }

@@ -4,8 +4,8 @@
 
 class TeskDocument;
 
-// The Tesk object's "Engines": the engines a script reaches through it (HTTP and TeskFood)
-// are defined in onResolve by the networking code.
+// The Tesk object's "Engines": the engines a script reaches through it, HTTP and TeskFood,
+// come from the networking code (net/NetworkEngines.h).
 class EnginesObject final : public ScriptObject
 {
 public:

@@ -78,6 +78,7 @@ TEST(TeskObject, ReachesItsMembersThroughItselfAndAsGlobals)
     EXPECT_TRUE(
         tesk.isTrue("Tesk.Prefs === Prefs && Tesk.Engines === Engines && typeof Engines === 'object'"));
     EXPECT_TRUE(tesk.isTrue("typeof Tesk.requestRefresh === 'function' && requestRefresh.length === 1"));
+    EXPECT_TRUE(tesk.isTrue("typeof Engines.HTTP.newRequest === 'function' && typeof Engines.TeskFood === 'object'"));
     EXPECT_EQ(tesk.text("typeof tesk"), "undefined");
     EXPECT_EQ(&tesk.document.teskObject(), &tesk.document.scriptContext().globalObject());
 }
