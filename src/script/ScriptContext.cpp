@@ -1,12 +1,15 @@
 #include "script/ScriptContext.h"
 
 #include "core/Process.h"
+#include "script/ScriptDiagnostics.h"
 #include "script/ScriptEngine.h"
 #include "script/ScriptObject.h"
 #include "script/ScriptValueConversion.h"
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Context.h>
+#include <js/ErrorReport.h>
+#include <js/Exception.h>
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
@@ -181,7 +184,7 @@ ScriptValue ScriptContext::evaluate(std::string_view text, ScriptStart start)
             [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); });
         JS::SourceText<char16_t> source;
         if (!source.init(cx, wide.data(), wide.size(), JS::SourceOwnership::Borrowed)) {
-            JS_ClearPendingException(cx);
+            reportPendingException(cx);
             return;
         }
         JS::CompileOptions options(cx);
@@ -192,9 +195,31 @@ ScriptValue ScriptContext::evaluate(std::string_view text, ScriptStart start)
         scriptLeft();
         if (ok)
             result = toScriptValue(cx, value);
-        JS_ClearPendingException(cx);
+        else
+            reportPendingException(cx);
     });
     return result;
+}
+
+void ScriptContext::reportPendingException(JSContext* cx)
+{
+    if (!JS_IsExceptionPending(cx))
+        return;
+    ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed();
+    JS::ExceptionStack exception(cx);
+    if (!diagnostics || !JS::StealPendingExceptionStack(cx, &exception)) {
+        JS_ClearPendingException(cx);
+        return;
+    }
+    JS::ErrorReportBuilder report(cx);
+    if (report.init(cx, exception, JS::ErrorReportBuilder::NoSideEffects)) {
+        const char* message = report.toStringResult().c_str();
+        JSErrorReport* where = report.report();
+        int line = where ? static_cast<int>(where->lineno) : 0;
+        int column = where && where->lineno ? static_cast<int>(where->column) + 1 : 0;
+        diagnostics->scriptFailed(*this, message ? message : "", line, column);
+    }
+    JS_ClearPendingException(cx);
 }
 
 bool ScriptContext::post(EngineWork work)

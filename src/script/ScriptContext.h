@@ -99,6 +99,10 @@ public:
     // The ScriptContext of an engine context.
     static ScriptContext* from(JSContext*);
 
+    // Engine thread: hands the pending exception of a failed evaluation or call (a compile error
+    // or an uncaught exception) to the installed ScriptDiagnostics, if any, and clears it.
+    void reportPendingException(JSContext*);
+
     // Engine thread: brackets script code entered from the host (an evaluation, an event
     // handler) so that the throttle watch sees it run.
     void scriptEntered();

@@ -2,6 +2,7 @@
 
 #include "core/Process.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptDiagnostics.h"
 #include "script/ScriptValue.h"
 
 #include <ctime>
@@ -23,8 +24,7 @@ void ScriptJob::run()
         return;
     }
     if (Process::shuttingDown) {
-        if (m_listener)
-            m_listener->onScriptJobDone(*this, ScriptValue::none());
+        tell(ScriptValue::none());
         delete this;
         return;
     }
@@ -33,9 +33,16 @@ void ScriptJob::run()
     m_evaluating = true;
     ScriptValue result = context->evaluate(m_text);
     m_evaluating = false;
-    if (m_listener)
-        m_listener->onScriptJobDone(*this, result);
+    tell(result);
     // The same context that was counted in, even when the owner detached the job meanwhile.
     delete this;
     context->jobEnded();
+}
+
+void ScriptJob::tell(const ScriptValue& result)
+{
+    if (m_listener)
+        m_listener->onScriptJobDone(*this, result);
+    if (ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed())
+        diagnostics->jobDone(*this, result);
 }

@@ -46,6 +46,9 @@ public:
     void detach() { m_context = nullptr; }
 
 private:
+    // The listener, then the installed diagnostics.
+    void tell(const ScriptValue&);
+
     ScriptJobListener* m_listener;
     std::atomic<ScriptContext*> m_context;
     const char* m_text;

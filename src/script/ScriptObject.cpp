@@ -543,6 +543,7 @@ bool ScriptObject::callMethod(ScriptContext& context, std::string_view name)
     context.scriptEntered();
     bool ok = JS_CallFunctionValue(cx, object, method, JS::HandleValueArray::empty(), &result);
     context.scriptLeft();
-    JS_ClearPendingException(cx);
+    if (!ok)
+        context.reportPendingException(cx);
     return ok;
 }

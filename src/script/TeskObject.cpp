@@ -12,6 +12,7 @@
 #include "script/ScriptCall.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptDiagnostics.h"
 #include "script/ScriptJob.h"
 #include "script/ScriptResolver.h"
 #include "text/Base64.h"
@@ -132,6 +133,8 @@ bool TeskObject::requestRefresh(ScriptCall& call)
 
 bool TeskObject::alert(ScriptCall& call)
 {
+    if (call.isText(0) && tellDiagnostics(call, ScriptDiagnostics::Message::Alert))
+        return true;
     if (!Process::developer || !call.isText(0)) {
         call.setResult(ScriptValue::boolean(false));
         return true;
@@ -146,11 +149,23 @@ bool TeskObject::alert(ScriptCall& call)
 
 bool TeskObject::trace(ScriptCall& call)
 {
+    if (call.isText(0) && tellDiagnostics(call, ScriptDiagnostics::Message::Trace))
+        return true;
     if (!Process::developer || !call.isText(0)) {
         call.setResult(ScriptValue::boolean(false));
         return true;
     }
     DeveloperConsole::write(call.argument(0).text());
+    call.setResult(ScriptValue::boolean(true));
+    return true;
+}
+
+bool TeskObject::tellDiagnostics(ScriptCall& call, ScriptDiagnostics::Message message)
+{
+    ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed();
+    if (!diagnostics)
+        return false;
+    diagnostics->scriptMessage(call.context(), message, call.argument(0).text());
     call.setResult(ScriptValue::boolean(true));
     return true;
 }

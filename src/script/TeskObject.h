@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/ScriptDiagnostics.h"
 #include "script/ScriptObject.h"
 
 class EnginesObject;
@@ -34,6 +35,8 @@ private:
     bool requestRefresh(ScriptCall&);
     bool alert(ScriptCall&);
     bool trace(ScriptCall&);
+    // Hands a trace or alert text to the installed diagnostics; false when none is installed.
+    bool tellDiagnostics(ScriptCall&, ScriptDiagnostics::Message);
 
     TeskDocument& m_document;
     // Members live as long as this object (see ScriptResolver::defineMember).

@@ -5,10 +5,12 @@
 #include "core/LockedList.h"
 #include "core/Process.h"
 #include "script/DeveloperConsole.h"
+#include "script/ScriptDiagnostics.h"
 #include "script/TeskObject.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -78,7 +80,8 @@ TEST(TeskObject, ReachesItsMembersThroughItselfAndAsGlobals)
     EXPECT_TRUE(
         tesk.isTrue("Tesk.Prefs === Prefs && Tesk.Engines === Engines && typeof Engines === 'object'"));
     EXPECT_TRUE(tesk.isTrue("typeof Tesk.requestRefresh === 'function' && requestRefresh.length === 1"));
-    EXPECT_TRUE(tesk.isTrue("typeof Engines.HTTP.newRequest === 'function' && typeof Engines.TeskFood === 'object'"));
+    EXPECT_TRUE(
+        tesk.isTrue("typeof Engines.HTTP.newRequest === 'function' && typeof Engines.TeskFood === 'object'"));
     EXPECT_EQ(tesk.text("typeof tesk"), "undefined");
     EXPECT_EQ(&tesk.document.teskObject(), &tesk.document.scriptContext().globalObject());
 }
@@ -184,6 +187,86 @@ TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
     EXPECT_EQ(tesk.integer("runs"), 1);
     EXPECT_TRUE(tesk.document.isFresh());
     EXPECT_NE(tesk.document.lastRefresh(), 0u);
+}
+
+}
+
+namespace {
+
+// Records what the script host reports to an installed diagnostics sink.
+class RecordingDiagnostics : public ScriptDiagnostics
+{
+public:
+    RecordingDiagnostics() { install(this); }
+    ~RecordingDiagnostics() override { install(nullptr); }
+
+    void scriptFailed(ScriptContext&, std::string_view message, int line, int column) override
+    {
+        std::lock_guard lock(m_mutex);
+        failures.push_back({ std::string(message), line, column });
+    }
+    void scriptMessage(ScriptContext&, Message message, std::string_view text) override
+    {
+        std::lock_guard lock(m_mutex);
+        messages.push_back((message == Message::Trace ? "trace: " : "alert: ") + std::string(text));
+    }
+    void jobDone(ScriptJob& job, const ScriptValue& value) override
+    {
+        std::lock_guard lock(m_mutex);
+        jobs.push_back({ job.type(), value.kind() });
+    }
+
+    struct Failure
+    {
+        std::string message;
+        int line;
+        int column;
+    };
+    std::vector<Failure> failures;
+    std::vector<std::string> messages;
+    std::vector<std::pair<ScriptJobType, ScriptValueKind>> jobs;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST(ScriptDiagnosticsHook, CompileErrorsAndUncaughtExceptionsReachTheSinkWithTheirLine)
+{
+    RecordingDiagnostics diagnostics;
+    ScriptedTesk tesk;
+    tesk.run("var a = 1;\nvar = 2;\nvar c = 3;");
+    tesk.run("var b = 2;\n\nthrow new Error ('gone wrong');");
+    tesk.run("var caught = false; try { throw 1; } catch (e) { caught = true; }");
+    ASSERT_EQ(diagnostics.failures.size(), 2u);
+    EXPECT_EQ(diagnostics.failures[0].line, 2);
+    EXPECT_NE(diagnostics.failures[0].message.find("SyntaxError"), std::string::npos);
+    EXPECT_EQ(diagnostics.failures[1].line, 3);
+    EXPECT_GT(diagnostics.failures[1].column, 0);
+    EXPECT_NE(diagnostics.failures[1].message.find("gone wrong"), std::string::npos);
+}
+
+TEST(ScriptDiagnosticsHook, TraceAndAlertGoToTheSinkEvenOutsideDeveloperMode)
+{
+    RecordingDiagnostics diagnostics;
+    ScriptedTesk tesk;
+    EXPECT_TRUE(tesk.isTrue("trace ('t') && alert ('a')"));
+    EXPECT_FALSE(tesk.run("trace (1)").isTrue());
+    EXPECT_EQ(diagnostics.messages, (std::vector<std::string> { "trace: t", "alert: a" }));
+}
+
+TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
+{
+    RecordingDiagnostics diagnostics;
+    JobPool pool(0);
+    pool.addThread(JobKind::Script);
+    Process::jobPool = &pool;
+    ScriptedTesk tesk;
+    tesk.run("function onRefresh () { return true; }");
+    tesk.document.teskObject().queueRefresh();
+    EXPECT_TRUE(eventually([&] { return tesk.document.scriptJobs().count() == 0; }));
+    Process::jobPool = nullptr;
+    EXPECT_TRUE(eventually([&] { return diagnostics.jobs.size() == 1; }));
+    EXPECT_EQ(diagnostics.jobs[0], std::make_pair(ScriptJobType::Refresh, ScriptValueKind::Boolean));
 }
 
 }
