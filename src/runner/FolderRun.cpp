@@ -1,0 +1,193 @@
+#include "runner/FolderRun.h"
+
+#include "core/Files.h"
+#include "core/Ticker.h"
+#include "docs/MarkupNode.h"
+#include "docs/TagId.h"
+#include "docs/TeskDocument.h"
+#include "docs/TextBuffer.h"
+#include "runner/JsonText.h"
+#include "runner/RunnerDiagnostics.h"
+#include "runner/RunnerEnvironment.h"
+#include "runner/RunnerOptions.h"
+#include "runner/RunnerReport.h"
+#include "runner/StateFile.h"
+#include "runner/TeskRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A Tesk of the folder and what the run needs of it.
+struct FolderTesk
+{
+    std::unique_ptr<TeskDocument> document;
+    bool loaded { false };
+};
+
+}
+
+FolderRun::FolderRun(
+    const RunnerOptions& options, RunnerDiagnostics& diagnostics, std::FILE* output, std::FILE* errors)
+    : m_options(options)
+    , m_diagnostics(diagnostics)
+    , m_output(output)
+    , m_errors(errors)
+{ }
+
+int FolderRun::run()
+{
+    const auto started = Clock::now();
+    std::string folder = m_options.path;
+    if (folder.empty() || !folderExists(folder)) {
+        std::fprintf(m_errors, "nimbrel-tesk: cannot read the folder %s\n", m_options.path.c_str());
+        return 2;
+    }
+    if (folder.back() != '/')
+        folder += '/';
+
+    std::unique_ptr<StateFile> state;
+    if (m_options.rootFolder) {
+        if (!folderExists(*m_options.rootFolder) && !createFolders(*m_options.rootFolder)) {
+            std::fprintf(
+                m_errors, "nimbrel-tesk: cannot make the root folder %s\n", m_options.rootFolder->c_str());
+            return 2;
+        }
+        // Entries whose file is not in the folder are dropped, as Nimbrel drops them.
+        state = std::make_unique<StateFile>(
+            *m_options.rootFolder + "/preferences.xml", StateFile::Others::Drop);
+        if (state->read() == StateFile::ReadOutcome::Unreadable) {
+            std::fprintf(
+                m_errors, "nimbrel-tesk: cannot read %s as a preferences file\n", state->path().c_str());
+            return 2;
+        }
+    }
+
+    // The folder scan of the collection: "*.tesk", names in lower case.
+    std::vector<std::string> names;
+    listFiles(folder, "*.tesk", names);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    RunnerEnvironment environment(m_options.threads);
+    RunnerDiagnostics& diagnostics = m_diagnostics;
+
+    // Tesks with a state entry first, in the file's order, then the new files, as Nimbrel's
+    // collection restores and adds them at start.
+    const uint32_t now = currentTime();
+    std::vector<FolderTesk> tesks;
+    std::set<std::string> placed;
+    if (state) {
+        for (const MarkupNode* entry : state->entries()) {
+            std::optional<std::string_view> file = entry->valueAt(TagId::file);
+            if (!file || placed.count(std::string(*file))
+                || !std::binary_search(names.begin(), names.end(), std::string(*file)))
+                continue;
+            std::unique_ptr<TeskDocument> document
+                = TeskDocument::fromStateEntry(*entry, state->format(), folder, now);
+            if (!document)
+                continue;
+            placed.insert(document->fileName());
+            document->setShownWithoutTile(entry->boolAt(true, TagId::visible));
+            FolderTesk tesk;
+            tesk.document = std::move(document);
+            tesks.push_back(std::move(tesk));
+        }
+    }
+    for (const std::string& name : names) {
+        if (placed.count(name))
+            continue;
+        FolderTesk tesk;
+        tesk.document = std::make_unique<TeskDocument>(name);
+        tesks.push_back(std::move(tesk));
+    }
+
+    std::vector<std::unique_ptr<RunnerTesk>> running;
+    for (FolderTesk& tesk : tesks) {
+        tesk.loaded = tesk.document->loadFile(folder);
+        if (!tesk.loaded)
+            continue;
+        // Error lines name the file; the script's place in it is found only when one is reported.
+        TextBuffer bytes;
+        readWholeFile(folder + tesk.document->fileName(), bytes);
+        running.push_back(std::make_unique<RunnerTesk>(*tesk.document,
+            ScriptLines(tesk.document->fileName(), bytes.view(),
+                tesk.document->scriptText().value_or(std::string()), tesk.document->hasOwnScript())));
+        diagnostics.add(*running.back());
+    }
+    // Every Load job, then every Refresh job queued behind it, as at a start of Nimbrel
+    // followed by the refresh of all Tesks.
+    for (auto& tesk : running)
+        tesk->document.queueLoad();
+    for (auto& tesk : running)
+        startRefresh(tesk->document);
+    diagnostics.waitForAll(running, 2);
+
+    int failures = 0;
+    long items = 0;
+    long removed = 0;
+    size_t next = 0;
+    for (FolderTesk& tesk : tesks) {
+        JsonText line;
+        line.add("file", std::string_view(tesk.document->fileName()));
+        if (!tesk.loaded) {
+            line.add("outcome", "error loading tesk");
+            ++failures;
+            std::fprintf(m_output, "%s\n", line.finish().c_str());
+            continue;
+        }
+        const RunnerTesk& runnerTesk = *running[next++];
+        std::vector<JobOutcome> outcomes = diagnostics.outcomes(runnerTesk);
+        const JobOutcome& refresh = outcomes.back();
+        ItemCounts counts = ItemCounts::of(*tesk.document);
+        items += counts.visible;
+        removed += counts.removed;
+        if (!refresh.returnedTrue())
+            ++failures;
+        line.add("title", std::string_view(tesk.document->title()));
+        line.addRaw("load", outcomes.front().json());
+        line.addRaw("refresh", refresh.json());
+        line.add("items", counts.visible);
+        line.add("removed", counts.removed);
+        line.add("alerting", counts.alerting);
+        std::fprintf(m_output, "%s\n", line.finish().c_str());
+    }
+
+    int exitCode = failures ? 1 : 0;
+    if (state) {
+        std::vector<const TeskDocument*> documents;
+        for (FolderTesk& tesk : tesks)
+            documents.push_back(tesk.document.get());
+        state->setDocuments(std::move(documents));
+        if (!state->write()) {
+            std::fprintf(m_errors, "nimbrel-tesk: cannot write %s\n", state->path().c_str());
+            exitCode = 1;
+        }
+    }
+
+    JsonText summary;
+    summary.add("summary", true);
+    summary.add("tesks", int64_t(tesks.size()));
+    summary.add("failures", failures);
+    summary.add("removed", int64_t(removed));
+    summary.addFixed("seconds", std::chrono::duration<double>(Clock::now() - started).count(), 3);
+    summary.add("peak_kb", int64_t(peakResidentKb()));
+    summary.add("items", int64_t(items));
+    std::fprintf(m_output, "%s\n", summary.finish().c_str());
+    std::fflush(m_output);
+
+    // The engine ends every context on its own thread; the documents are left to the process's
+    // end, which follows at once.
+    diagnostics.forgetAll();
+    RunnerEnvironment::shutDown();
+    for (FolderTesk& tesk : tesks)
+        (void)tesk.document.release();
+    return exitCode;
+}

@@ -1,0 +1,77 @@
+#include "runner/RunnerEnvironment.h"
+
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "core/RequestWatchdog.h"
+#include "net/NetworkSettings.h"
+#include "net/UrlParts.h"
+#include "script/ScriptEngine.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+
+RunnerEnvironment::RunnerEnvironment(int scriptThreads)
+    : m_pool(std::make_unique<JobPool>(0))
+{
+    // The watchdog holds one background thread for good; the second serves other background
+    // work (saving, disposal) as in Nimbrel.
+    m_pool->addThread(JobKind::Background);
+    m_pool->addThread(JobKind::Background);
+    m_pool->addThread(JobKind::Download);
+    for (int i = 0; i < scriptThreads; ++i)
+        m_pool->addThread(JobKind::Script);
+    Process::jobPool = m_pool.get();
+    m_watchdog = new RequestWatchdog;
+    Process::requestWatchdog = m_watchdog;
+    m_pool->post(m_watchdog);
+}
+
+RunnerEnvironment::~RunnerEnvironment() = default;
+
+bool RunnerEnvironment::useProxy(const std::string& address)
+{
+    UrlParts parts;
+    if (!parseUrl(address, parts) || !parts.host || parts.host->empty())
+        return false;
+    NetworkSettings settings = NetworkSettings::current();
+    settings.mode = ConnectionMode::NamedProxy;
+    UrlParts server;
+    server.scheme = parts.scheme;
+    server.host = parts.host;
+    settings.proxyAddress = urlToText(server);
+    settings.proxyPort = static_cast<uint16_t>(parts.port);
+    settings.proxyAuthentication = parts.user && !parts.user->empty();
+    settings.proxyUser = parts.user.value_or(std::string());
+    settings.proxyPassword = parts.password.value_or(std::string());
+    NetworkSettings::setCurrent(std::move(settings));
+    return true;
+}
+
+void RunnerEnvironment::shutDown()
+{
+    Process::closing = true;
+    Process::shuttingDown = true;
+    ScriptEngine::instance().shutDown();
+}
+
+long peakResidentKb()
+{
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long peak = -1;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                peak = std::strtol(line + 6, nullptr, 10);
+                break;
+            }
+        }
+        std::fclose(status);
+        if (peak >= 0)
+            return peak;
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}

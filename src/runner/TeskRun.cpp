@@ -1,0 +1,155 @@
+#include "runner/TeskRun.h"
+
+#include "core/Files.h"
+#include "core/Ticker.h"
+#include "docs/MarkupNode.h"
+#include "docs/TagId.h"
+#include "docs/TeskDocument.h"
+#include "docs/TextBuffer.h"
+#include "runner/RunnerDiagnostics.h"
+#include "runner/RunnerEnvironment.h"
+#include "runner/RunnerOptions.h"
+#include "runner/RunnerReport.h"
+#include "runner/StateFile.h"
+#include "script/ScriptContext.h"
+#include "script/TeskObject.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The folder (ending with "/") and the file name of a path.
+void splitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder = "./";
+        name = path;
+    } else {
+        folder = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+}
+
+}
+
+void startRefresh(TeskDocument& document)
+{
+    // FIXME: go through the document's tick with the countdown at 1 once the tick lands, so that
+    // the flags it clears before a refresh are cleared here too.
+    document.teskObject().queueRefresh();
+}
+
+TeskRun::TeskRun(
+    const RunnerOptions& options, RunnerDiagnostics& diagnostics, std::FILE* output, std::FILE* errors)
+    : m_options(options)
+    , m_diagnostics(diagnostics)
+    , m_output(output)
+    , m_errors(errors)
+{ }
+
+int TeskRun::run()
+{
+    const auto started = Clock::now();
+    std::string folder;
+    std::string fileName;
+    splitPath(m_options.path, folder, fileName);
+    TextBuffer fileBytes;
+    if (fileName.empty() || !readWholeFile(m_options.path, fileBytes)) {
+        std::fprintf(m_errors, "nimbrel-tesk: cannot read the Tesk file %s\n", m_options.path.c_str());
+        return 2;
+    }
+
+    std::unique_ptr<StateFile> state;
+    if (m_options.stateFile) {
+        state = std::make_unique<StateFile>(*m_options.stateFile, StateFile::Others::Keep);
+        if (state->read() == StateFile::ReadOutcome::Unreadable) {
+            std::fprintf(m_errors, "nimbrel-tesk: cannot read the state file %s as a preferences file\n",
+                m_options.stateFile->c_str());
+            return 2;
+        }
+    }
+    if (m_options.proxy && !RunnerEnvironment::useProxy(*m_options.proxy)) {
+        std::fprintf(
+            m_errors, "nimbrel-tesk: the proxy address %s names no host\n", m_options.proxy->c_str());
+        return 2;
+    }
+
+    RunnerEnvironment environment(1);
+    RunnerDiagnostics& diagnostics = m_diagnostics;
+
+    // Restored from its state entry when the state file holds one, as Nimbrel restores a Tesk
+    // at start; otherwise as a Tesk newly found in the Tesk folder.
+    const uint32_t now = currentTime();
+    const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
+    std::unique_ptr<TeskDocument> document;
+    if (entry)
+        document = TeskDocument::fromStateEntry(*entry, state->format(), folder, now);
+    if (!document)
+        document = std::make_unique<TeskDocument>(fileName);
+    if (!document->loadFile(folder)) {
+        std::fprintf(
+            m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());
+        document.reset();
+        RunnerEnvironment::shutDown();
+        return 2;
+    }
+    document->setShownWithoutTile(entry ? entry->boolAt(true, TagId::visible) : true);
+
+    const std::string script = document->scriptText().value_or(std::string());
+    RunnerTesk tesk(*document, ScriptLines(fileName, fileBytes.view(), script, document->hasOwnScript()));
+    diagnostics.add(tesk);
+    diagnostics.setSingleTesk(&tesk);
+
+    // Each job may run for the time limit; then its script is stopped as "Stop Refresh" stops it
+    // and the job ends as a failed evaluation.
+    auto runJob = [&](size_t count) {
+        std::optional<Clock::time_point> deadline;
+        if (m_options.timeoutSeconds)
+            deadline = Clock::now()
+                + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(*m_options.timeoutSeconds));
+        if (!diagnostics.waitForOutcomes(tesk, count, deadline) && diagnostics.markTimedOut(tesk, count)) {
+            std::fprintf(m_errors, "%s: stopped: the script ran longer than %g seconds\n", fileName.c_str(),
+                *m_options.timeoutSeconds);
+            document->scriptContext().abort();
+            diagnostics.waitForOutcomes(tesk, count, std::nullopt);
+        }
+    };
+    document->queueLoad();
+    runJob(1);
+    for (int i = 0; i < m_options.refreshes; ++i) {
+        startRefresh(*document);
+        runJob(size_t(i) + 2);
+    }
+
+    for (const std::string& line : RunnerReport::itemLines(*document))
+        std::fprintf(m_output, "%s\n", line.c_str());
+    std::vector<JobOutcome> outcomes = diagnostics.outcomes(tesk);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::fprintf(m_output, "%s\n", RunnerReport::summaryLine(*document, outcomes, seconds).c_str());
+    std::fflush(m_output);
+
+    int exitCode = 1;
+    if (m_options.refreshes == 0)
+        exitCode = !outcomes.empty() && outcomes.back().kind != JobOutcome::Kind::None ? 0 : 1;
+    else
+        exitCode = !outcomes.empty() && outcomes.back().returnedTrue() ? 0 : 1;
+
+    if (state) {
+        state->setDocuments({ document.get() });
+        if (!state->write()) {
+            std::fprintf(m_errors, "nimbrel-tesk: cannot write the state file %s\n", state->path().c_str());
+            exitCode = 1;
+        }
+    }
+    // The document goes before the engine ends: its context ends on its own engine thread.
+    diagnostics.forgetAll();
+    document.reset();
+    RunnerEnvironment::shutDown();
+    return exitCode;
+}
