@@ -44,6 +44,27 @@ JobOutcome outcomeOf(const ScriptJob& job, const ScriptValue& value)
     return outcome;
 }
 
+// The engine's messages are UTF-8 made from script characters that were widened from bytes
+// one by one: narrowed back to those bytes when every character fits in one.
+std::string narrowed(std::string_view utf8)
+{
+    std::string bytes;
+    for (size_t i = 0; i < utf8.size();) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            bytes += char(lead);
+            ++i;
+        } else if (lead >= 0xC2 && lead <= 0xC3 && i + 1 < utf8.size()
+            && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            bytes += char(((lead & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            return std::string(utf8);
+        }
+    }
+    return bytes;
+}
+
 // Single-line texts for standard error: line breaks inside a text are shown as such.
 std::string oneLine(std::string_view text)
 {
@@ -158,7 +179,8 @@ void RunnerDiagnostics::scriptFailed(ScriptContext& context, std::string_view me
                 where = tesk->lines.locate(line);
         }
     }
-    writeLine(where + ": error" + (job.empty() ? "" : " in the " + job + " job") + ": " + oneLine(message));
+    writeLine(where + ": error" + (job.empty() ? "" : " in the " + job + " job") + ": "
+        + oneLine(narrowed(message)));
 }
 
 void RunnerDiagnostics::scriptMessage(ScriptContext& context, Message kind, std::string_view text)
