@@ -15,6 +15,7 @@
 #include "docs/TileView.h"
 #include "docs/TreeBuilder.h"
 #include "net/BrowserList.h"
+#include "net/DefaultFeedScript.h"
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 #include "script/ScriptContext.h"
@@ -650,6 +651,9 @@ bool TeskDocument::loadFile(std::string_view teskFolder)
     std::optional<std::string> script = root->textAt(TagId::teskscript);
     m_ownScript = script.has_value();
     m_scriptText = script ? std::move(script) : std::optional<std::string>(DefaultScript);
+    // A Tesk running the default script needs no engine state of its own.
+    if (!m_ownScript)
+        m_scriptContext->setNativeScript(std::make_unique<DefaultFeedScript>(*this));
     std::optional<std::string> icon;
     {
         std::lock_guard guard(m_textLock);

@@ -1,6 +1,7 @@
 #include "script/ScriptContext.h"
 
 #include "core/Process.h"
+#include "script/NativeScript.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptEngine.h"
 #include "script/ScriptObject.h"
@@ -168,37 +169,61 @@ void ScriptContext::jobEnded()
     m_runningChanged.notify_all();
 }
 
+void ScriptContext::setNativeScript(std::unique_ptr<NativeScript> native)
+{
+    std::lock_guard lock(m_taskMutex);
+    if (m_native || m_thread.joinable() || m_ending)
+        return;
+    m_native = std::move(native);
+    m_nativeActive = m_native != nullptr;
+}
+
+bool ScriptContext::hasEngineState() const
+{
+    return m_engineContext != nullptr || m_threadId.load() != std::thread::id();
+}
+
 ScriptValue ScriptContext::evaluate(std::string_view text, ScriptStart start)
 {
+    if (start == ScriptStart::Job && m_nativeActive) {
+        m_aborted = false;
+        if (std::optional<ScriptValue> value = m_native->evaluate(text, m_aborted))
+            return std::move(*value);
+    }
     ScriptValue result;
     send([&](JSContext* cx) {
-        if (!cx)
-            return;
-        if (start == ScriptStart::Job)
-            m_aborted = false;
-        JS::RootedObject global(cx, m_global->engineObject());
-        JSAutoRealm realm(cx, global);
-        // One character per byte: texts keep their bytes whatever their encoding.
-        std::u16string wide(text.size(), u'\0');
-        std::transform(text.begin(), text.end(), wide.begin(),
-            [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); });
-        JS::SourceText<char16_t> source;
-        if (!source.init(cx, wide.data(), wide.size(), JS::SourceOwnership::Borrowed)) {
-            reportPendingException(cx);
-            return;
-        }
-        JS::CompileOptions options(cx);
-        options.setFileAndLine("script", 1);
-        JS::RootedValue value(cx);
-        scriptEntered();
-        bool ok = JS::Evaluate(cx, options, source, &value);
-        scriptLeft();
-        if (ok)
-            result = toScriptValue(cx, value);
-        else
-            reportPendingException(cx);
+        if (cx)
+            result = evaluateHere(cx, text, start);
     });
     return result;
+}
+
+ScriptValue ScriptContext::evaluateHere(JSContext* cx, std::string_view text, ScriptStart start)
+{
+    if (start == ScriptStart::Job)
+        m_aborted = false;
+    JS::RootedObject global(cx, m_global->engineObject());
+    JSAutoRealm realm(cx, global);
+    // One character per byte: texts keep their bytes whatever their encoding.
+    std::u16string wide(text.size(), u'\0');
+    std::transform(text.begin(), text.end(), wide.begin(),
+        [](char byte) { return static_cast<char16_t>(static_cast<unsigned char>(byte)); });
+    JS::SourceText<char16_t> source;
+    if (!source.init(cx, wide.data(), wide.size(), JS::SourceOwnership::Borrowed)) {
+        reportPendingException(cx);
+        return {};
+    }
+    JS::CompileOptions options(cx);
+    options.setFileAndLine("script", 1);
+    JS::RootedValue value(cx);
+    scriptEntered();
+    bool ok = JS::Evaluate(cx, options, source, &value);
+    scriptLeft();
+    if (!ok) {
+        reportPendingException(cx);
+        return {};
+    }
+    return toScriptValue(cx, value);
 }
 
 void ScriptContext::reportPendingException(JSContext* cx)
@@ -332,6 +357,9 @@ bool ScriptContext::createEngineState()
         destroyEngineState();
         return false;
     }
+    // The engine takes over from the native script: it first holds what that script defines.
+    if (m_nativeActive.exchange(false))
+        evaluateHere(cx, m_native->text(), ScriptStart::Event);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct JSContext;
+class NativeScript;
 class ScriptObject;
 class TeskObject;
 
@@ -81,8 +82,17 @@ public:
     void jobStarted();
     void jobEnded();
 
+    // A Tesk whose script the host runs natively (the default script) answers its jobs through
+    // it, without engine state, for as long as nothing else asks for the engine state: once
+    // that is made, the native script's text is evaluated there first and every later job
+    // goes to the engine. Set before the first job.
+    void setNativeScript(std::unique_ptr<NativeScript>);
+    // Whether the engine state exists or is being made (its engine thread runs).
+    bool hasEngineState() const;
+
     // Evaluates the text (bytes, each widened to one character) on the engine thread and waits
-    // for it (runs it at once on the engine thread). None when the text does not compile,
+    // for it (runs it at once on the engine thread); a job's text that the native script knows
+    // is answered by it instead, on the calling thread. None when the text does not compile,
     // throws, is stopped, gives a value that does not convert, or when the engine state cannot
     // be made.
     ScriptValue evaluate(std::string_view text, ScriptStart = ScriptStart::Job);
@@ -126,6 +136,8 @@ private:
     };
 
     bool hand(EngineWork, bool wait);
+    // Engine thread: the evaluation itself.
+    ScriptValue evaluateHere(JSContext*, std::string_view text, ScriptStart);
     void engineLoop();
     bool createEngineState();
     void destroyEngineState();
@@ -135,6 +147,9 @@ private:
 
     std::unique_ptr<ScriptObject> m_global;
     std::atomic<bool> m_aborted { false };
+    // Kept until the context goes; jobs use it while no engine state was made.
+    std::unique_ptr<NativeScript> m_native;
+    std::atomic<bool> m_nativeActive { false };
 
     std::mutex m_runningMutex;
     std::condition_variable m_runningChanged;
