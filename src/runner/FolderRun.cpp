@@ -1,6 +1,8 @@
 #include "runner/FolderRun.h"
 
 #include "core/Files.h"
+#include "core/Lock.h"
+#include "core/LockedList.h"
 #include "core/Ticker.h"
 #include "docs/MarkupNode.h"
 #include "docs/TagId.h"
@@ -13,6 +15,8 @@
 #include "runner/RunnerReport.h"
 #include "runner/StateFile.h"
 #include "runner/TeskRun.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptJob.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +45,42 @@ FolderRun::FolderRun(
     , m_output(output)
     , m_errors(errors)
 { }
+
+void FolderRun::waitWithTimeLimit(const std::vector<std::unique_ptr<RunnerTesk>>& tesks)
+{
+    const auto limit = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(*m_options.timeoutSeconds));
+    // When each Tesk's job was first seen evaluating, and which of its jobs that was.
+    std::vector<std::optional<Clock::time_point>> since(tesks.size());
+    std::vector<size_t> watched(tesks.size(), 0);
+    while (!m_diagnostics.waitForAll(tesks, 2, Clock::now() + std::chrono::milliseconds(50))) {
+        const auto now = Clock::now();
+        for (size_t i = 0; i < tesks.size(); ++i) {
+            RunnerTesk& tesk = *tesks[i];
+            const size_t job = m_diagnostics.outcomes(tesk).size() + 1;
+            if (job > 2)
+                continue;
+            bool evaluating = false;
+            {
+                LockedList<ScriptJob>& jobs = tesk.document.scriptJobs();
+                std::lock_guard guard(jobs.lock());
+                ScriptJob* head = jobs.at(0);
+                evaluating = head && head->isEvaluating();
+            }
+            if (!evaluating || watched[i] != job) {
+                watched[i] = evaluating ? job : 0;
+                since[i] = evaluating ? std::optional<Clock::time_point>(now) : std::nullopt;
+                continue;
+            }
+            if (since[i] && now - *since[i] > limit && m_diagnostics.markTimedOut(tesk, job)) {
+                std::fprintf(m_errors, "%s: stopped: the script ran longer than %g seconds\n",
+                    tesk.document.fileName().c_str(), *m_options.timeoutSeconds);
+                tesk.document.scriptContext().abort();
+                since[i].reset();
+            }
+        }
+    }
+}
 
 int FolderRun::run()
 {
@@ -128,7 +168,10 @@ int FolderRun::run()
         tesk->document.queueLoad();
     for (auto& tesk : running)
         startRefresh(tesk->document);
-    diagnostics.waitForAll(running, 2);
+    if (m_options.timeoutSeconds)
+        waitWithTimeLimit(running);
+    else
+        diagnostics.waitForAll(running, 2);
 
     int failures = 0;
     long items = 0;

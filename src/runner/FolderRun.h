@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 class RunnerDiagnostics;
+struct RunnerTesk;
 struct RunnerOptions;
 
 // nimbrel-tesk run-all: every Tesk file of a folder, loaded and refreshed once through the job
@@ -15,6 +18,9 @@ public:
     int run();
 
 private:
+    // Waits for every Tesk's Refresh job, stopping each script that runs past the time limit.
+    void waitWithTimeLimit(const std::vector<std::unique_ptr<RunnerTesk>>&);
+
     const RunnerOptions& m_options;
     RunnerDiagnostics& m_diagnostics;
     std::FILE* m_output;

@@ -124,16 +124,22 @@ bool RunnerDiagnostics::waitForOutcomes(
     return m_changed.wait_until(lock, *deadline, done);
 }
 
-void RunnerDiagnostics::waitForAll(const std::vector<std::unique_ptr<RunnerTesk>>& tesks, size_t count)
+bool RunnerDiagnostics::waitForAll(const std::vector<std::unique_ptr<RunnerTesk>>& tesks, size_t count,
+    std::optional<Clock::time_point> deadline)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] {
+    auto done = [&] {
         for (const auto& tesk : tesks) {
             if (tesk->outcomes.size() < count)
                 return false;
         }
         return true;
-    });
+    };
+    if (!deadline) {
+        m_changed.wait(lock, done);
+        return true;
+    }
+    return m_changed.wait_until(lock, *deadline, done);
 }
 
 std::vector<JobOutcome> RunnerDiagnostics::outcomes(const RunnerTesk& tesk) const

@@ -48,8 +48,10 @@ public:
     // Waits until the Tesk's jobs have ended `count` outcomes, or the deadline passes (none
     // waits without limit). Answers whether they have.
     bool waitForOutcomes(const RunnerTesk&, size_t count, std::optional<Clock::time_point> deadline);
-    // Waits until every Tesk has `count` outcomes.
-    void waitForAll(const std::vector<std::unique_ptr<RunnerTesk>>&, size_t count);
+    // Waits until every Tesk has `count` outcomes, or the deadline passes (none waits without
+    // limit). Answers whether they have.
+    bool waitForAll(const std::vector<std::unique_ptr<RunnerTesk>>&, size_t count,
+        std::optional<Clock::time_point> deadline = std::nullopt);
     std::vector<JobOutcome> outcomes(const RunnerTesk&) const;
     // Marks the Tesk's outcome number `count` as stopped by the runner's time limit, unless it
     // has come in meanwhile; answers whether it marked it.

@@ -7,7 +7,7 @@
 const char* const runnerUsageText
     = "Usage:\n"
       "  nimbrel-tesk run FILE.tesk [--refreshes N] [--state FILE] [--timeout S] [--proxy URL]\n"
-      "  nimbrel-tesk run-all FOLDER [--threads N] [--root DIR]\n"
+      "  nimbrel-tesk run-all FOLDER [--threads N] [--root DIR] [--timeout S]\n"
       "  nimbrel-tesk --help\n"
       "\n"
       "Runs Tesks the way Nimbrel runs them (the same Tesk document, script host, HTTP client,\n"
@@ -42,6 +42,7 @@ const char* const runnerUsageText
       "  --threads N    script threads (1 to 10, default 4), as the scriptthreads setting\n"
       "  --root DIR     read the Tesks' state from DIR/preferences.xml before the run and save\n"
       "                 it there after, as Nimbrel saves it; without it nothing is kept\n"
+      "  --timeout S    stop a script that runs longer than S seconds\n"
       "  Exit code: 0 when every Refresh job returned true, 1 when any did not, 2 for bad\n"
       "  usage or a folder that cannot be read.\n";
 
@@ -116,7 +117,7 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& arguments)
             }
             bool known = run
                 ? (name == "--refreshes" || name == "--state" || name == "--timeout" || name == "--proxy")
-                : (name == "--threads" || name == "--root");
+                : (name == "--threads" || name == "--root" || name == "--timeout");
             if (!known) {
                 parsed.error = "unknown option '" + name + "' for " + command;
                 return parsed;

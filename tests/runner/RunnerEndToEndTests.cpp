@@ -420,4 +420,25 @@ TEST_F(RunnerEndToEnd, RunAllRefreshesEveryTeskOfTheFolderAndSavesTheirState)
     EXPECT_EQ(field(lines[3], "items"), "3");
 }
 
+TEST_F(RunnerEndToEnd, RunAllStopsAScriptThatRunsPastTheTimeLimit)
+{
+    m_server.setReply("/a", TestReply::ok(rss({ "A1" })));
+    std::string folder = path("tesks");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    write("tesks/a.tesk", feedTesk(m_server.url("/a")));
+    write("tesks/loops.tesk", scriptTesk("function onRefresh () { while (true) { } }"));
+
+    RunnerResult result = runRunner({ "run-all", folder, "--timeout", "1" }, std::chrono::seconds(60));
+    ASSERT_TRUE(result.exitCode) << "run-all did not end";
+    EXPECT_EQ(*result.exitCode, 1);
+    std::vector<std::string> lines = result.lines();
+    ASSERT_EQ(lines.size(), 3u) << result.output;
+    EXPECT_EQ(field(lines[0], "refresh"), "{\"job\":\"Refresh\",\"kind\":\"Boolean\",\"value\":true}");
+    EXPECT_EQ(field(lines[1], "refresh"),
+        "{\"job\":\"Refresh\",\"kind\":\"None\",\"value\":null,\"timedout\":true}");
+    EXPECT_NE(
+        result.errors.find("loops.tesk: stopped: the script ran longer than 1 seconds"), std::string::npos)
+        << result.errors;
+}
+
 }

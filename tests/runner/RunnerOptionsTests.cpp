@@ -45,6 +45,7 @@ TEST(RunnerOptions, RunAllTakesTheFolderThreadsAndRoot)
     EXPECT_EQ(parsed.options->threads, 2);
     EXPECT_EQ(parsed.options->rootFolder, "/tmp/r");
     EXPECT_EQ(parse({ "run-all", "tesks" }).options->threads, 4);
+    EXPECT_EQ(parse({ "run-all", "tesks", "--timeout", "3" }).options->timeoutSeconds, 3.0);
 }
 
 TEST(RunnerOptions, HelpWinsAnywhere)
