@@ -8,6 +8,9 @@ function(nimbrel_library name folder)
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    # The subsystems refer to each other in cycles (documents, scripts, networking); three passes
+    # over the cycle resolve every chain of references between them.
+    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 endfunction()
 
 # Links only the named targets that exist, so that a subsystem still without sources is skipped.

@@ -10,6 +10,7 @@
 #include "core/Registry.h"
 #include "core/SingleInstanceGuard.h"
 #include "core/UserMessage.h"
+#include "docs/TeskCollection.h"
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
@@ -87,6 +88,7 @@ bool showsWindows()
         if (Settings* settings = Process::settings; settings && Process::application)
             settings->applyTo(*Process::application);
     });
+    addStartStep(StartStep::Collection, [] { TeskCollection::openForProcess(); });
     addQuitStep(QuitStep::CloseSettings, [] { Settings::closeForProcess(); });
     addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
 

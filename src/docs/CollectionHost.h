@@ -9,7 +9,9 @@ class TileView;
 
 // What the Tesk collection asks of the application around it: the online state, the windows,
 // the tray icon and the preferences window's list of Tesks. The Application implements it;
-// without a host the collection runs headless and on line, without tiles.
+// without a host the collection runs headless and on line, without tiles. Calls come from the
+// user-interface thread, the folder watch's thread and the ticker thread, and never wait for
+// the user-interface thread.
 class CollectionHost
 {
 public:
@@ -38,7 +40,6 @@ public:
     // Back to the first frame, when an animation frame shows.
     virtual void resetTrayAnimation() = 0;
     // The current skin's alert glow, 0 to 14.
-    virtual int glowLevel() const = 0;
     virtual void setGlowLevel(int) = 0;
 
     // The preferences window's list of Tesks: one row per Tesk, at the Tesk's index.

@@ -4,12 +4,15 @@
 #include "core/Ticker.h"
 #include "docs/CollectionHost.h"
 #include "docs/CollectionSettings.h"
+#include "docs/FolderWatchJob.h"
 #include "docs/Forward.h"
+#include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,30 +23,38 @@ class Settings;
 // Every installed Tesk: its document and its tile. Keeps the set of Tesks equal to the Tesk
 // files in the Tesk folder, writes their state entries into the preferences file, and runs
 // the per-tick work of all Tesks. Lock order: the tiles list before the Tesks list.
-class TeskCollection final : public TickerClient
+class TeskCollection final : public TickerClient, public StateEntryWriter, public FolderWatchListener
 {
 public:
-    // Reads its values from the settings' preferences tree when there is one.
+    // Reads its values from the settings and registers with them as the writer of the Tesk
+    // entries. Without a host it runs headless and on line, without tiles.
     TeskCollection(CollectionHost*, std::string rootFolder, Settings*);
     ~TeskCollection() override;
     TeskCollection(const TeskCollection&) = delete;
     TeskCollection& operator=(const TeskCollection&) = delete;
+
+    // The start step: builds the process's collection around the Application, loads it, and
+    // lets the settings drop their tree. Neither is deleted before the process ends.
+    static void openForProcess();
 
     // Restores the Tesks of the preferences file, adds those only in the folder, starts the
     // folder watch and joins the ticker.
     void load();
     // Removes the Tesks whose file is gone and adds one for every new file.
     void syncFolder();
-    void folderChanged() { syncFolder(); }
+    void folderChanged() override { syncFolder(); }
 
     TeskDocument* addTesk(std::string fileName);
     TeskDocument* restoreEntry(const MarkupNode& entry, StateFormat);
+    // Removes the Tesk and deletes its file unless another Tesk uses it.
     void removeTesk(int index);
+    // Removes the Tesk, keeping its file, and adds it again fresh.
     void reloadTesk(int index);
     // Stops the document's script and deletes tile and document; runs on a kind-2 worker.
     static void dispose(std::unique_ptr<TeskDocument>, std::unique_ptr<TileView>);
 
     void showTile(int index, bool shown);
+    // Goes on line and lets every Tesk refresh at its next tick.
     void refreshAll();
     void cancelAll();
     void clearAlerts();
@@ -57,7 +68,7 @@ public:
 
     void tick(uint32_t now, uint32_t clockMs) override;
     // Every Tesk's state entry, each followed by a line end; the active tile's Tesk last.
-    void writeEntries(MarkupWriter&, int indent) const;
+    void writeEntries(MarkupWriter&, int indent) const override;
 
     CollectionSettings& settings() { return m_settings; }
     const CollectionSettings& settings() const { return m_settings; }
@@ -67,7 +78,6 @@ public:
     // Root folder + "/mytesks/".
     std::string teskFolder() const;
     CollectionHost* host() const { return m_host; }
-    // Without a host the collection runs headless and on line.
     bool isOnline() const { return !m_host || m_host->isOnline(); }
     void openLink(std::string_view link) const
     {
@@ -80,7 +90,10 @@ public:
     int glowLevel() const { return m_glowLevel; }
 
 private:
-    void attachTile(TeskDocument&);
+    // Gives the document its tile and appends both.
+    TeskDocument* attach(std::unique_ptr<TeskDocument>);
+    // Takes the Tesk at the index out of both lists; false when there is none.
+    bool detach(int index, TeskDocument*&, TileView*&);
     void postDisposal(TeskDocument*, TileView*);
     void stepAlertAnimation(int alertCount);
     void markChanged() const;
@@ -93,7 +106,9 @@ private:
     LockedList<TileView> m_tiles;
     LockedList<TeskDocument> m_tesks;
     std::atomic<TileView*> m_activeTile { nullptr };
-    FolderWatchJob* m_folderWatch { nullptr };
+    std::mutex m_syncLock;
+    std::atomic<int> m_restoredCount { 0 };
+    std::shared_ptr<FolderWatchJob::Control> m_folderWatch;
     bool m_ticking { false };
 
     // Touched only by the ticker thread.

@@ -897,6 +897,87 @@ void TeskDocument::writeState(MarkupWriter& writer, int indent) const
     writer.writeText("</tesk>");
 }
 
+bool TeskDocument::isOnline() const
+{
+    return !m_collection || m_collection->isOnline();
+}
+
+void TeskDocument::tick(uint32_t now, uint32_t clockMs)
+{
+    TileView* tile = m_tile;
+    bool queued = m_scriptJobs.count() > 0;
+
+    // 1: the job that just ran has left an empty queue.
+    if (m_justRan && !queued)
+        m_justRan = false;
+
+    // 2: the tile animates the alert.
+    if (m_alerting && tile)
+        tile->repaint();
+
+    // 3: the refresh countdown.
+    int32_t countdown = m_countdown;
+    if (countdown == 0) {
+        uint32_t last = m_lastRefresh;
+        if (last != 0 && isOnline() && uint64_t(last) + uint64_t(m_refreshMinutes) * 60 < now) {
+            m_countdown = 5;
+            m_lastRefresh = now;
+        }
+    } else if (countdown > 1) {
+        m_countdown.compare_exchange_strong(countdown, countdown - 1);
+    } else if (countdown == 1 && isOnline()) {
+        m_countdown = 0;
+        {
+            std::lock_guard visible(m_visibleItems.lock());
+            std::lock_guard removed(m_removedItems.lock());
+            for (TeskItem* item : m_removedItems.snapshot())
+                item->setFresh(false);
+            if (!m_alerting) {
+                for (TeskItem* item : m_visibleItems.snapshot())
+                    item->setAlerting(false);
+            }
+        }
+        teskObject().queueRefresh();
+        queued = true;
+        if (tile)
+            tile->repaint();
+    }
+
+    // 4: the click the tile recorded.
+    int32_t click = m_pendingClick.exchange(NoClick);
+    if (click == TitleClick) {
+        if (std::optional<std::string> link = defaultLink())
+            openLink(*link);
+    } else if (click >= 0) {
+        std::lock_guard visible(m_visibleItems.lock());
+        if (TeskItem* item = m_visibleItems.at(static_cast<uint32_t>(click)))
+            item->activate();
+    }
+
+    // 5: what the tile shows of the refresh: waiting while the countdown runs or a job waits,
+    // running while a job evaluates, running long after 20 seconds of it.
+    Activity activity = Activity::Idle;
+    if (queued || m_countdown != 0) {
+        activity = Activity::Waiting;
+        if (queued) {
+            std::lock_guard guard(m_scriptJobs.lock());
+            for (ScriptJob* job : m_scriptJobs.snapshot()) {
+                if (job->isEvaluating()) {
+                    activity = int64_t(now) - int64_t(job->startTime()) > 20 ? Activity::RunningLong
+                                                                             : Activity::Running;
+                    break;
+                }
+            }
+        }
+    }
+    if (m_activity.exchange(activity) != activity && tile)
+        tile->repaint();
+
+    // 6
+    if (tile)
+        tile->tick(now, clockMs);
+}
+
 TeskObject& TeskDocument::teskObject() const
 {
     return m_scriptContext->globalObject();

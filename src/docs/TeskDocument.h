@@ -108,6 +108,14 @@ public:
     static constexpr int32_t TitleClick = -2;
     void setPendingClick(int32_t click) { m_pendingClick = click; }
     int32_t pendingClick() const { return m_pendingClick; }
+    // Set when a script job has ended, cleared at the next tick that finds the queue empty.
+    bool justRan() const { return m_justRan; }
+    // The periodic step, on the ticker thread about every 25 ms: the refresh countdown (a
+    // Refresh job is queued when it reaches 1 on line), the pending click, the activity shown,
+    // and the tile's own tick. Never waits for another thread.
+    void tick(uint32_t now, uint32_t clockMs);
+    // The collection's on-line state; on line without a collection.
+    bool isOnline() const;
     // The last refresh time in local time, as asctime writes it without the line end.
     std::optional<std::string> lastRefreshText() const;
 
