@@ -116,7 +116,7 @@ int FolderRun::run()
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
 
-    RunnerEnvironment environment(m_options.threads);
+    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr);
     RunnerDiagnostics& diagnostics = m_diagnostics;
 
     // Tesks with a state entry first, in the file's order, then the new files, as Nimbrel's
@@ -151,6 +151,7 @@ int FolderRun::run()
 
     std::vector<std::unique_ptr<RunnerTesk>> running;
     for (FolderTesk& tesk : tesks) {
+        tesk.document->setCollection(&environment.collection());
         tesk.loaded = tesk.document->loadFile(folder);
         if (!tesk.loaded)
             continue;

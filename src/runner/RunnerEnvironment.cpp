@@ -3,8 +3,10 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/RequestWatchdog.h"
+#include "docs/TeskCollection.h"
 #include "net/NetworkSettings.h"
 #include "net/UrlParts.h"
+#include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 
 #include <sys/resource.h>
@@ -12,9 +14,12 @@
 #include <cstdio>
 #include <cstring>
 
-RunnerEnvironment::RunnerEnvironment(int scriptThreads)
+RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings)
     : m_pool(std::make_unique<JobPool>(0))
+    , m_collection(std::make_unique<TeskCollection>(nullptr, std::string(), nullptr))
 {
+    if (settings)
+        settings->readCollectionKeys(m_collection->settings());
     // The watchdog holds one background thread for good; the second serves other background
     // work (saving, disposal) as in Nimbrel.
     m_pool->addThread(JobKind::Background);

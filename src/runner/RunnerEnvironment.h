@@ -6,14 +6,18 @@
 
 class JobPool;
 class RequestWatchdog;
+class Settings;
+class TeskCollection;
 
 // The process services a run needs, set up as Nimbrel's start sequence sets them up: the job
 // pool with its script threads (kind 32), the request watchdog, and a thread for image
-// downloads (icons a Tesk names). There is no window, no ticker and no collection.
+// downloads (icons a Tesk names). There is no window and no ticker; the collection is a
+// headless one that holds the collection settings (the age limit of items, ...) for the
+// documents, from the preferences file when there is one, and runs no Tesks itself.
 class RunnerEnvironment
 {
 public:
-    explicit RunnerEnvironment(int scriptThreads);
+    RunnerEnvironment(int scriptThreads, const Settings*);
     ~RunnerEnvironment();
     RunnerEnvironment(const RunnerEnvironment&) = delete;
     RunnerEnvironment& operator=(const RunnerEnvironment&) = delete;
@@ -25,9 +29,13 @@ public:
     // Ends the script engine (every context on its own thread) before the process exits.
     static void shutDown();
 
+    // Documents join it with setCollection; it must outlive them.
+    TeskCollection& collection() { return *m_collection; }
+
 private:
     std::unique_ptr<JobPool> m_pool;
     RequestWatchdog* m_watchdog { nullptr };
+    std::unique_ptr<TeskCollection> m_collection;
 };
 
 // The process's peak resident memory so far, in KiB.

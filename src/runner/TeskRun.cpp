@@ -39,9 +39,8 @@ void splitPath(const std::string& path, std::string& folder, std::string& name)
 
 void startRefresh(TeskDocument& document)
 {
-    // FIXME: go through the document's tick with the countdown at 1 once the tick lands, so that
-    // the flags it clears before a refresh are cleared here too.
-    document.teskObject().queueRefresh();
+    document.setCountdown(1);
+    document.tick(currentTime(), clockMilliseconds());
 }
 
 TeskRun::TeskRun(
@@ -79,7 +78,7 @@ int TeskRun::run()
         return 2;
     }
 
-    RunnerEnvironment environment(1);
+    RunnerEnvironment environment(1, state ? &state->settings() : nullptr);
     RunnerDiagnostics& diagnostics = m_diagnostics;
 
     // Restored from its state entry when the state file holds one, as Nimbrel restores a Tesk
@@ -91,6 +90,7 @@ int TeskRun::run()
         document = TeskDocument::fromStateEntry(*entry, state->format(), folder, now);
     if (!document)
         document = std::make_unique<TeskDocument>(fileName);
+    document->setCollection(&environment.collection());
     if (!document->loadFile(folder)) {
         std::fprintf(
             m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());

@@ -337,17 +337,30 @@ TEST_F(RunnerEndToEnd, AFeedThatChangesBetweenRunsIsMergedWithAlertsAndRemovedIt
     EXPECT_EQ(field(summaryOf(second), "items"), "3");
     EXPECT_EQ(field(summaryOf(second), "removed"), "1");
 
-    // An item last delivered three days ago ages out at the next successful refresh.
-    state = read("state.xml");
-    size_t one = state.find("<title>One</title>");
-    ASSERT_NE(one, std::string::npos);
-    size_t creation = state.find("<creation>", one) + 10;
-    state.replace(creation, state.find("</creation>", creation) - creation,
-        std::to_string(uint32_t(std::time(nullptr)) - 3 * 86400));
-    write("state.xml", state);
+    // An item last delivered three days ago ages out at the next successful refresh, once it is
+    // older than the age limit of the file's settings.
+    auto ageOneAndLimit = [&](int days) {
+        std::string text = read("state.xml");
+        size_t one = text.find("<title>One</title>");
+        ASSERT_NE(one, std::string::npos);
+        size_t creation = text.find("<creation>", one) + 10;
+        text.replace(creation, text.find("</creation>", creation) - creation,
+            std::to_string(uint32_t(std::time(nullptr)) - 3 * 86400));
+        size_t limit = text.find("<autoremovefreq>");
+        ASSERT_NE(limit, std::string::npos);
+        text.replace(
+            limit, text.find("</autoremovefreq>") - limit, "<autoremovefreq>" + std::to_string(days));
+        write("state.xml", text);
+    };
+    ageOneAndLimit(5);
     RunnerResult third = runRunner({ "run", path("news.tesk"), "--state", path("state.xml") });
     ASSERT_EQ(third.exitCode, 0) << third.errors;
-    EXPECT_EQ(titlesOf(itemLines(third)), (std::vector<std::string> { "\"Four\"", "\"Three\"", "\"Two\"" }));
+    EXPECT_EQ(titlesOf(itemLines(third)),
+        (std::vector<std::string> { "\"Four\"", "\"One\"", "\"Three\"", "\"Two\"" }));
+    ageOneAndLimit(2);
+    RunnerResult fourth = runRunner({ "run", path("news.tesk"), "--state", path("state.xml") });
+    ASSERT_EQ(fourth.exitCode, 0) << fourth.errors;
+    EXPECT_EQ(titlesOf(itemLines(fourth)), (std::vector<std::string> { "\"Four\"", "\"Three\"", "\"Two\"" }));
 }
 
 TEST_F(RunnerEndToEnd, HttpFailuresGoToStandardError)
