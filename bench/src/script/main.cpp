@@ -47,7 +47,8 @@ long residentKilobytes()
     return 0;
 }
 
-struct Figures {
+struct Figures
+{
     double median;
     double mean;
     double worst;
@@ -67,11 +68,13 @@ std::string newsPage(size_t size)
 {
     std::string page = "<html><head><title>News</title></head><body><ul class=\"nav\">";
     for (int i = 0; i < 40; ++i)
-        page += "<li><a href=\"/section/" + std::to_string(i) + "\">Section " + std::to_string(i) + "</a></li>";
+        page += "<li><a href=\"/section/" + std::to_string(i) + "\">Section " + std::to_string(i)
+            + "</a></li>";
     page += "</ul><div id=\"news\">";
     for (int i = 0; i < 500; ++i) {
-        page += "<p class=\"item\"><a href=\"http://news.invalid/story/" + std::to_string(i * 7919) + "\">Headline number "
-            + std::to_string(i) + " about something that happened today</a> <span>comments</span></p>\n";
+        page += "<p class=\"item\"><a href=\"http://news.invalid/story/" + std::to_string(i * 7919)
+            + "\">Headline number " + std::to_string(i)
+            + " about something that happened today</a> <span>comments</span></p>\n";
     }
     page += "</div><div id=\"footer\">";
     while (page.size() < size)
@@ -81,18 +84,19 @@ std::string newsPage(size_t size)
 }
 
 // A Tesk whose refresh builds a small page and adds its 30 headlines, as a typical Tesk does.
-const char* const TypicalTesk = "<tesk><identity><title>Typical</title></identity><teskscript><![CDATA[\n"
-                                "function onRefresh ()\n"
-                                "{\n"
-                                "    var page = '';\n"
-                                "    for (var i = 0; i < 30; ++i)\n"
-                                "        page += '<a href=\"http://news.invalid/' + i + '\">Headline ' + i + '</a>\\n';\n"
-                                "    var re = /<a href=\"([^\"]*)\">([^<]*)<\\/a>/g, m;\n"
-                                "    while ((m = re.exec (page)))\n"
-                                "        Items.addItem (m[2], m[1]);\n"
-                                "    return true;\n"
-                                "}\n"
-                                "]]></teskscript></tesk>";
+const char* const TypicalTesk
+    = "<tesk><identity><title>Typical</title></identity><teskscript><![CDATA[\n"
+      "function onRefresh ()\n"
+      "{\n"
+      "    var page = '';\n"
+      "    for (var i = 0; i < 30; ++i)\n"
+      "        page += '<a href=\"http://news.invalid/' + i + '\">Headline ' + i + '</a>\\n';\n"
+      "    var re = /<a href=\"([^\"]*)\">([^<]*)<\\/a>/g, m;\n"
+      "    while ((m = re.exec (page)))\n"
+      "        Items.addItem (m[2], m[1]);\n"
+      "    return true;\n"
+      "}\n"
+      "]]></teskscript></tesk>";
 
 std::string temporaryFolder()
 {
@@ -123,7 +127,7 @@ int measureMemory(int count)
         while (tesk->scriptJobs().count() > 0)
             std::this_thread::sleep_for(1ms);
         // The collection after the job was posted to the engine thread; this waits behind it.
-        tesk->scriptContext().send([](JSContext*) { });
+        tesk->scriptContext().send([](JSContext*) {});
     }
     size_t items = 0;
     for (auto& tesk : tesks)
@@ -187,8 +191,8 @@ void memoryFigures()
             base = kilobytes;
             std::printf("  %3d Tesk:  %7.1f MB (%zu items)\n", count, kilobytes / 1024.0, items);
         } else {
-            std::printf("  %3d Tesks: %7.1f MB (%zu items), %.2f MB per extra Tesk (goal: at most 1 MB)\n", count,
-                kilobytes / 1024.0, items, (kilobytes - base) / 1024.0 / (count - 1));
+            std::printf("  %3d Tesks: %7.1f MB (%zu items), %.2f MB per extra Tesk (goal: at most 1 MB)\n",
+                count, kilobytes / 1024.0, items, (kilobytes - base) / 1024.0 / (count - 1));
         }
     }
 }
@@ -211,8 +215,9 @@ void creationFigures()
     }
     Figures made = summarize(first);
     Figures again = summarize(second);
-    std::printf("Engine state of one Tesk (engine thread, child runtime, self-hosted code, global), %d Tesks:\n"
-                "  first evaluation %.2f ms median (%.2f mean), a later one %.3f ms: about %.2f ms to make\n",
+    std::printf(
+        "Engine state of one Tesk (engine thread, child runtime, self-hosted code, global), %d Tesks:\n"
+        "  first evaluation %.2f ms median (%.2f mean), a later one %.3f ms: about %.2f ms to make\n",
         Tesks, made.median, made.mean, again.median, made.median - again.median);
 }
 
@@ -254,8 +259,9 @@ void scrapeFigures()
     }
     Figures scrape = summarize(plain);
     Figures add = summarize(adding);
-    std::printf("One onRefresh over a %zu-byte page (indexOf, then a regular expression over 500 headlines)%s:\n"
-                "  %.3f ms median (%.3f mean, %.3f worst); also adding 50 items: %.3f ms median\n",
+    std::printf(
+        "One onRefresh over a %zu-byte page (indexOf, then a regular expression over 500 headlines)%s:\n"
+        "  %.3f ms median (%.3f mean, %.3f worst); also adding 50 items: %.3f ms median\n",
         page.size(), right ? "" : " [WRONG RESULT]", scrape.median, scrape.mean, scrape.worst, add.median);
 }
 
@@ -280,8 +286,9 @@ void abortFigures()
     }
     bool reusable = context.evaluate("1 + 1").value() == 2;
     Figures stop = summarize(latencies);
-    std::printf("Abort of a looping script: stopped after %.3f ms median, %.3f ms worst (goal: within 100 ms);"
-                " the context %s afterwards\n",
+    std::printf(
+        "Abort of a looping script: stopped after %.3f ms median, %.3f ms worst (goal: within 100 ms);"
+        " the context %s afterwards\n",
         stop.median, stop.worst, reusable ? "works" : "FAILS");
 }
 
@@ -291,12 +298,14 @@ void runawayFigures()
     TeskDocument neighbour("neighbour.tesk");
     neighbour.scriptContext().evaluate("var kept = 'still here';");
     auto start = Clock::now();
-    ScriptValue result = runaway.scriptContext().evaluate("var hoard = []; for (var i = 0; ; ++i) hoard.push ({ n: i, s: 'x' + i });");
+    ScriptValue result = runaway.scriptContext().evaluate(
+        "var hoard = []; for (var i = 0; ; ++i) hoard.push ({ n: i, s: 'x' + i });");
     double failed = milliseconds(Clock::now() - start);
     bool neighbourFine = neighbour.scriptContext().evaluate("kept").text() == "still here";
-    std::printf("A script allocating without end (heap cap %u MB): failed alone after %.0f ms%s; its neighbour %s\n",
-        ScriptContext::heapCap / (1024 * 1024), failed, result.is(ScriptValueKind::None) ? "" : " [DID NOT FAIL]",
-        neighbourFine ? "goes on" : "FAILED");
+    std::printf(
+        "A script allocating without end (heap cap %u MB): failed alone after %.0f ms%s; its neighbour %s\n",
+        ScriptContext::heapCap / (1024 * 1024), failed,
+        result.is(ScriptValueKind::None) ? "" : " [DID NOT FAIL]", neighbourFine ? "goes on" : "FAILED");
 }
 
 }
