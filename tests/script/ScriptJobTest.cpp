@@ -131,8 +131,8 @@ TEST(ScriptJob, ADetachedJobDoesNothing)
     EXPECT_EQ(detached->context(), nullptr);
     pool->post(detached);
     pool->post(new ScriptJob(&listener, &tesk.context(), "count ()", ScriptJobType::Refresh));
+    // One worker takes the jobs in posting order: the detached one has run when the other reports.
     ASSERT_TRUE(listener.waitFor(1));
-    std::this_thread::sleep_for(50ms);
     ASSERT_EQ(listener.reports().size(), 1u);
     EXPECT_EQ(listener.reports()[0].value.value(), 1);
     EXPECT_EQ(calls, 1);
