@@ -1005,7 +1005,8 @@ void TeskDocument::cancelRefresh()
             if (jobs[i]->type() != ScriptJobType::Refresh)
                 continue;
             if (i == 0) {
-                m_scriptContext->abort();
+                // The head may be in the pool still: cancelled, it reports without running.
+                jobs[i]->cancel();
             } else {
                 m_scriptJobs.remove(jobs[i]);
                 delete jobs[i];

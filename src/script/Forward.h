@@ -18,7 +18,7 @@ class ScriptResolver;
 class ScriptValue;
 class TeskObject;
 
+enum class ScriptStart;
 enum class GarbageCollection;
 enum class ScriptJobType;
-enum class ScriptStart;
 enum class ScriptValueKind;

@@ -105,8 +105,9 @@ ScriptContext::~ScriptContext()
 
 void ScriptContext::close()
 {
-    // A job waiting on the engine thread clears the abort flag when it starts, so abort again
-    // until no job evaluates here.
+    m_closing = true;
+    // No job clears the abort flag any more; aborting again covers a script that started
+    // between the flag and the abort's interrupt request.
     {
         std::unique_lock lock(m_runningMutex);
         while (m_running > 0) {
@@ -183,25 +184,31 @@ bool ScriptContext::hasEngineState() const
     return m_engineContext != nullptr || m_threadId.load() != std::thread::id();
 }
 
-ScriptValue ScriptContext::evaluate(std::string_view text, ScriptStart start)
+ScriptValue ScriptContext::evaluate(
+    std::string_view text, ScriptStart start, const std::atomic<bool>* cancelled)
 {
-    if (start == ScriptStart::Job && m_nativeActive) {
-        m_aborted = false;
-        if (std::optional<ScriptValue> value = m_native->evaluate(text, m_aborted))
-            return std::move(*value);
+    if (start == ScriptStart::Job) {
+        // A new job starts. The flag goes down before the hand-over, so a cancel that comes from
+        // here on is seen either just below or, through the flag, by the script.
+        if (!m_closing)
+            m_aborted = false;
+        if (cancelled && *cancelled)
+            return ScriptValue::none();
+        if (m_nativeActive) {
+            if (std::optional<ScriptValue> value = m_native->evaluate(text, m_aborted))
+                return std::move(*value);
+        }
     }
     ScriptValue result;
     send([&](JSContext* cx) {
         if (cx)
-            result = evaluateHere(cx, text, start);
+            result = evaluateHere(cx, text);
     });
     return result;
 }
 
-ScriptValue ScriptContext::evaluateHere(JSContext* cx, std::string_view text, ScriptStart start)
+ScriptValue ScriptContext::evaluateHere(JSContext* cx, std::string_view text)
 {
-    if (start == ScriptStart::Job)
-        m_aborted = false;
     JS::RootedObject global(cx, m_global->engineObject());
     JSAutoRealm realm(cx, global);
     // One character per byte: texts keep their bytes whatever their encoding.
@@ -359,7 +366,7 @@ bool ScriptContext::createEngineState()
     }
     // The engine takes over from the native script: it first holds what that script defines.
     if (m_nativeActive.exchange(false))
-        evaluateHere(cx, m_native->text(), ScriptStart::Event);
+        evaluateHere(cx, m_native->text());
     return true;
 }
 
@@ -422,6 +429,7 @@ bool ScriptContext::throttleWhenDue()
 
 void ScriptContext::endEngineState()
 {
+    m_closing = true;
     abort();
     std::lock_guard lock(m_taskMutex);
     m_ending = true;

@@ -63,8 +63,8 @@ public:
     TeskObject& globalObject();
     ScriptObject& global() { return *m_global; }
 
-    // Stops whatever script runs here now; the flag stays up until the next job starts, and
-    // every host function fails while it is up. Any thread.
+    // Stops whatever script runs here now; the flag stays up until the next job starts (for
+    // good once the context closes), and every host function fails while it is up. Any thread.
     void abort();
     bool isAborted() const { return m_aborted; }
     // The flag itself, for waits elsewhere that abort must cut (an HTTP request waiting for its server).
@@ -92,10 +92,12 @@ public:
 
     // Evaluates the text (bytes, each widened to one character) on the engine thread and waits
     // for it (runs it at once on the engine thread); a job's text that the native script knows
-    // is answered by it instead, on the calling thread. None when the text does not compile,
-    // throws, is stopped, gives a value that does not convert, or when the engine state cannot
-    // be made.
-    ScriptValue evaluate(std::string_view text, ScriptStart = ScriptStart::Job);
+    // is answered by it instead, on the calling thread. A job clears the abort flag before the
+    // hand-over, then gives up at once when `cancelled` is set. None when the text does not
+    // compile, throws, is stopped, gives a value that does not convert, or when the engine
+    // state cannot be made.
+    ScriptValue evaluate(
+        std::string_view text, ScriptStart = ScriptStart::Job, const std::atomic<bool>* cancelled = nullptr);
 
     // Runs the work on the engine thread with the engine context. post never waits; send waits,
     // and runs the work at once when called on the engine thread. Both answer false when the
@@ -137,7 +139,7 @@ private:
 
     bool hand(EngineWork, bool wait);
     // Engine thread: the evaluation itself.
-    ScriptValue evaluateHere(JSContext*, std::string_view text, ScriptStart);
+    ScriptValue evaluateHere(JSContext*, std::string_view text);
     void engineLoop();
     bool createEngineState();
     void destroyEngineState();
@@ -147,6 +149,8 @@ private:
 
     std::unique_ptr<ScriptObject> m_global;
     std::atomic<bool> m_aborted { false };
+    // Set when the context starts to close: from then on no job clears the abort flag.
+    std::atomic<bool> m_closing { false };
     // Kept until the context goes; jobs use it while no engine state was made.
     std::unique_ptr<NativeScript> m_native;
     std::atomic<bool> m_nativeActive { false };

@@ -31,12 +31,19 @@ void ScriptJob::run()
     context->jobStarted();
     m_startTime = static_cast<uint32_t>(std::time(nullptr));
     m_evaluating = true;
-    ScriptValue result = context->evaluate(m_text);
+    ScriptValue result = context->evaluate(m_text, ScriptStart::Job, &m_cancelled);
     m_evaluating = false;
     tell(result);
     // The same context that was counted in, even when the owner detached the job meanwhile.
     delete this;
     context->jobEnded();
+}
+
+void ScriptJob::cancel()
+{
+    m_cancelled = true;
+    if (ScriptContext* context = m_context)
+        context->abort();
 }
 
 void ScriptJob::tell(const ScriptValue& result)

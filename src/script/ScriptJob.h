@@ -44,6 +44,9 @@ public:
     ScriptContext* context() const { return m_context; }
     // Clears the context reference: a detached job that has not started does nothing.
     void detach() { m_context = nullptr; }
+    // Stops the job: one that has not started reports None without evaluating; a running one
+    // is stopped through its context's abort. Any thread.
+    void cancel();
 
 private:
     // The listener, then the installed diagnostics.
@@ -53,6 +56,7 @@ private:
     std::atomic<ScriptContext*> m_context;
     const char* m_text;
     ScriptJobType m_type;
+    std::atomic<bool> m_cancelled { false };
     std::atomic<bool> m_evaluating { false };
     std::atomic<uint32_t> m_startTime { 0 };
 };

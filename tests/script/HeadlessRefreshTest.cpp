@@ -174,7 +174,7 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
     ASSERT_TRUE(eventually(
         [&] { return document->scriptJobs().count() == 1 && document->scriptJobs().at(0)->isEvaluating(); }));
     document->cancelRefresh();
-    EXPECT_TRUE(eventually([&] { return document->scriptJobs().count() == 0; }));
+    ASSERT_TRUE(eventually([&] { return document->scriptJobs().count() == 0; }));
     EXPECT_EQ(document->scriptContext().evaluate("n").value(), 1);
     document.reset();
     Process::jobPool = nullptr;

@@ -138,6 +138,43 @@ TEST(ScriptJob, ADetachedJobDoesNothing)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(ScriptJob, ACancelledJobThatHasNotStartedReportsNoneWithoutEvaluating)
+{
+    auto pool = scriptPool(1);
+    TestContext tesk;
+    RecordingListener listener;
+    int calls = 0;
+    tesk.global().functions["count"] = [&](ScriptCall&) {
+        ++calls;
+        return true;
+    };
+    auto* job = new ScriptJob(&listener, &tesk.context(), "count (); true", ScriptJobType::Refresh);
+    job->cancel();
+    pool->post(job);
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.reports()[0].value.kind(), ScriptValueKind::None);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(ScriptJob, CancellingARunningJobStopsItsScript)
+{
+    auto pool = scriptPool(1);
+    TestContext tesk;
+    RecordingListener listener;
+    std::atomic<bool> looping { false };
+    tesk.global().functions["started"] = [&](ScriptCall&) {
+        looping = true;
+        return true;
+    };
+    auto* job
+        = new ScriptJob(&listener, &tesk.context(), "started (); while (true) {}", ScriptJobType::Refresh);
+    pool->post(job);
+    ASSERT_TRUE(eventually([&] { return looping.load(); }));
+    job->cancel();
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.reports()[0].value.kind(), ScriptValueKind::None);
+}
+
 TEST(ScriptJob, WhileShuttingDownReportsNoneWithoutEvaluating)
 {
     auto pool = scriptPool(1);
