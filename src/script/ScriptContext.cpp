@@ -106,8 +106,8 @@ ScriptContext::~ScriptContext()
 void ScriptContext::close()
 {
     m_closing = true;
-    // No job clears the abort flag any more; aborting again covers a script that started
-    // between the flag and the abort's interrupt request.
+    // While the context closes no job clears the abort flag; aborting again covers a script
+    // whose engine state was still being made at the first abort.
     {
         std::unique_lock lock(m_runningMutex);
         while (m_running > 0) {
