@@ -365,8 +365,10 @@ void TeskCollection::dispose(std::unique_ptr<TeskDocument> document, std::unique
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         document->scriptContext().abort();
     }
-    tile.reset();
+    // The document first: its destruction waits for a job still ending, which may repaint
+    // through a tile pointer it took before the document was detached.
     document.reset();
+    tile.reset();
 }
 
 void TeskCollection::showTile(int index, bool shown)
