@@ -257,6 +257,11 @@ struct TooltipCase
     const char* tooltip;
 };
 
+void PrintTo(const TooltipCase& c, std::ostream* os)
+{
+    *os << c.alerting << " alerting";
+}
+
 class AlertTooltip : public testing::TestWithParam<TooltipCase>
 {
 };

@@ -23,6 +23,12 @@ struct SplitCase
     Arguments arguments;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << '"' << c.commandLine << '"';
+}
+
+
 class SplitCommandLineTable : public testing::TestWithParam<SplitCase>
 {
 };
@@ -46,6 +52,12 @@ struct TemplateCase
     const char* address;
     std::optional<Arguments> arguments;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os)
+{
+    *os << '"' << c.commandTemplate << "\" with " << (c.address ? c.address : "(none)");
+}
+
 
 class BrowserArgumentsTable : public testing::TestWithParam<TemplateCase>
 {

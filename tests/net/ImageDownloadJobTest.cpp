@@ -64,6 +64,12 @@ struct DecodeCase
     QSize expected;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " " << c.format;
+}
+
+
 class DecodeImageTable : public testing::TestWithParam<DecodeCase>
 {
 };

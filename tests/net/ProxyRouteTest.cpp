@@ -23,6 +23,12 @@ struct RouteCase
     const char* expected; // empty: direct
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 const RouteCase routeCases[] = {
     { "DirectIgnoresTheEnvironment", ConnectionMode::Direct, "", 0, "http://p:1", "", "", "", "http",
         "a.test", "" },

@@ -49,6 +49,12 @@ struct FeedCase
     std::vector<Expected> items;
 };
 
+void PrintTo(const FeedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class TeskFoodTable : public testing::TestWithParam<FeedCase>
 {
 };

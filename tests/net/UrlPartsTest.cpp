@@ -19,6 +19,12 @@ struct UrlCase
     const char* canonical = nullptr; // urlToText of the parts
 };
 
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
+
 std::optional<std::string> expected(const char* text)
 {
     return text ? std::optional<std::string>(text) : std::nullopt;
@@ -64,7 +70,7 @@ class UrlPartsTable : public testing::TestWithParam<UrlCase>
 {
 };
 
-TEST_P(UrlPartsTable, ParsesAndPrintsAsSpecified)
+TEST_P(UrlPartsTable, ParsesIntoItsPartsAndPrintsThemBack)
 {
     const UrlCase& c = GetParam();
     UrlParts parts;

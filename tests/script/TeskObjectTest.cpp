@@ -94,6 +94,11 @@ struct AlertingCase
     bool after;
 };
 
+void PrintTo(const AlertingCase& c, std::ostream* os)
+{
+    *os << c.write;
+}
+
 class AlertingWrite : public ::testing::TestWithParam<AlertingCase>
 {
 };
