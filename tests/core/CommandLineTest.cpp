@@ -53,20 +53,21 @@ TEST(ImportSource, TheThreeFormsAndTheirLimits)
 TEST(ImportTeskFile, CopiesTheNamedFileIntoTheTeskFolder)
 {
     TemporaryFolder root, elsewhere;
-    ASSERT_TRUE(createFolders(root / "mytesks"));
-    writeTestFile(elsewhere / "news.tesk", "<tesk/>");
+    ASSERT_TRUE(createFolders(root.file("mytesks")));
+    writeFile(elsewhere.file("news.tesk"), "<tesk/>");
 
     EXPECT_TRUE(
-        importTeskFile("/opt/nimbrel/nimbrel /LOAD \"" + (elsewhere / "news.tesk") + "\"", root.path()));
-    EXPECT_EQ(readTestFile(root / "mytesks/news.tesk"), "<tesk/>");
+        importTeskFile("/opt/nimbrel/nimbrel /LOAD \"" + (elsewhere.file("news.tesk")) + "\"", root.path()));
+    EXPECT_EQ(readFile(root.file("mytesks/news.tesk")), "<tesk/>");
 
     // The very file in the Tesk folder: a copy under another name beside it.
-    EXPECT_TRUE(importTeskFile("/opt/nimbrel/nimbrel \"" + (root / "mytesks/news.tesk") + "\"", root.path()));
-    EXPECT_EQ(readTestFile(root / "mytesks/news (2).tesk"), "<tesk/>");
+    EXPECT_TRUE(
+        importTeskFile("/opt/nimbrel/nimbrel \"" + (root.file("mytesks/news.tesk")) + "\"", root.path()));
+    EXPECT_EQ(readFile(root.file("mytesks/news (2).tesk")), "<tesk/>");
 
     EXPECT_FALSE(importTeskFile("/opt/nimbrel/nimbrel /LOAD \"ab\"", root.path()));
     EXPECT_FALSE(
-        importTeskFile("/opt/nimbrel/nimbrel \"" + (elsewhere / "missing.tesk") + "\"", root.path()));
+        importTeskFile("/opt/nimbrel/nimbrel \"" + (elsewhere.file("missing.tesk")) + "\"", root.path()));
     EXPECT_FALSE(importTeskFile("/opt/nimbrel/nimbrel \"" + elsewhere.path() + "/..\"", root.path()));
 }
 

@@ -1,6 +1,8 @@
 #include "core/Dispatcher.h"
 #include "core/Lifecycle.h"
 
+#include "CoreTestSupport.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -16,19 +18,6 @@ namespace {
 class DispatcherTest : public ::testing::Test
 {
 protected:
-    // Ends a loop that hangs, failing the test.
-    int runLoop()
-    {
-        QTimer reaper;
-        reaper.setSingleShot(true);
-        QObject::connect(&reaper, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the loop did not end";
-            QCoreApplication::exit(99);
-        });
-        reaper.start(30'000);
-        return QCoreApplication::exec();
-    }
-
     int m_argc { 1 };
     char m_name[10] = "core_test";
     char* m_argv[2] = { m_name, nullptr };
@@ -50,7 +39,7 @@ TEST_F(DispatcherTest, PostedCallbacksRunInOrderOnTheUserInterfaceThread)
             });
         m_dispatcher.postEndLoop(0);
     });
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     worker.join();
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) {
@@ -73,7 +62,7 @@ TEST_F(DispatcherTest, ABlockingSendWaitsForTheCallbackAndRunsDirectlyOnTheUserI
         seenAfterSend = value == 42;
         m_dispatcher.postEndLoop(0);
     });
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     worker.join();
     EXPECT_TRUE(sent);
     EXPECT_TRUE(seenAfterSend);
@@ -82,7 +71,7 @@ TEST_F(DispatcherTest, ABlockingSendWaitsForTheCallbackAndRunsDirectlyOnTheUserI
 TEST_F(DispatcherTest, SendsAfterTheLoopEndedAnswerFalseInsteadOfHanging)
 {
     m_dispatcher.postEndLoop(0);
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     EXPECT_TRUE(m_dispatcher.isClosed());
     bool sent = true;
     bool ran = false;
@@ -103,7 +92,7 @@ TEST_F(DispatcherTest, ASendWaitingWhenTheLoopEndsIsReleased)
         // Let the worker queue its callback behind the end of the loop.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     });
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     worker.join();
     EXPECT_FALSE(sendResult);
 }
@@ -113,6 +102,6 @@ TEST_F(DispatcherTest, AnExceptionEscapingACallbackEndsTheLoopWithExitCodeSeven)
     bool laterRan = false;
     m_dispatcher.post([] { throw std::runtime_error("boom"); });
     m_dispatcher.post([&] { laterRan = true; });
-    EXPECT_EQ(runLoop(), exitCodeForException);
+    EXPECT_EQ(runLoopWithReaper(), exitCodeForException);
     EXPECT_FALSE(laterRan);
 }

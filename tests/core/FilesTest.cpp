@@ -41,7 +41,7 @@ TEST(ReadWholeFile, SizeLimitsDecideWhetherTheFileIsRead)
         { 20'971'520, FileSizeLimit::None, true },
     };
     for (const Case& c : cases) {
-        std::string path = folder / "file";
+        std::string path = folder.file("file");
         makeSparseFile(path, c.size);
         TextBuffer buffer("untouched");
         bool read = readWholeFile(path, buffer, c.limit);
@@ -60,10 +60,10 @@ TEST(ReadWholeFile, MissingFilesFoldersAndPipesFail)
 {
     TemporaryFolder folder;
     TextBuffer buffer;
-    EXPECT_FALSE(readWholeFile(folder / "missing", buffer));
+    EXPECT_FALSE(readWholeFile(folder.file("missing"), buffer));
     EXPECT_FALSE(readWholeFile(folder.path(), buffer));
-    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
-    EXPECT_FALSE(readWholeFile(folder / "pipe", buffer)) << "must neither block nor read a pipe";
+    ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(readWholeFile(folder.file("pipe"), buffer)) << "must neither block nor read a pipe";
 }
 
 TEST(WriteWholeFile, WritesFolderPlusNameAndReplacesAnOldFile)
@@ -72,11 +72,11 @@ TEST(WriteWholeFile, WritesFolderPlusNameAndReplacesAnOldFile)
     std::string base = folder.path() + "/";
     ASSERT_TRUE(writeWholeFile(base, "a.txt", "first version", 13));
     ASSERT_TRUE(writeWholeFile(base, "a.txt", "second", 6));
-    EXPECT_EQ(readTestFile(folder / "a.txt"), "second");
+    EXPECT_EQ(readFile(folder.file("a.txt")), "second");
     EXPECT_FALSE(writeWholeFile(base, "b.txt", "x", 0));
     EXPECT_FALSE(writeWholeFile(base, "b.txt", nullptr, 4));
-    EXPECT_FALSE(fileExists(folder / "b.txt"));
-    EXPECT_FALSE(writeWholeFile(folder / "no-such-folder/", "c.txt", "x", 1));
+    EXPECT_FALSE(fileExists(folder.file("b.txt")));
+    EXPECT_FALSE(writeWholeFile(folder.file("no-such-folder/"), "c.txt", "x", 1));
     std::vector<std::string> names;
     listFiles(folder.path(), "*", names);
     EXPECT_EQ(names, std::vector<std::string> { "a.txt" }) << "no temporary file is left behind";
@@ -85,23 +85,23 @@ TEST(WriteWholeFile, WritesFolderPlusNameAndReplacesAnOldFile)
 TEST(CreateFolders, CreatesEveryMissingFolderAlongThePath)
 {
     TemporaryFolder folder;
-    ASSERT_TRUE(createFolders(folder / "a"));
-    EXPECT_TRUE(createFolders(folder / "a/b/c"));
-    EXPECT_TRUE(folderExists(folder / "a/b"));
-    EXPECT_TRUE(folderExists(folder / "a/b/c"));
-    EXPECT_TRUE(createFolders(folder / "a/b/c")) << "an existing folder is fine";
-    EXPECT_TRUE(createFolders(folder / "x/y/"));
+    ASSERT_TRUE(createFolders(folder.file("a")));
+    EXPECT_TRUE(createFolders(folder.file("a/b/c")));
+    EXPECT_TRUE(folderExists(folder.file("a/b")));
+    EXPECT_TRUE(folderExists(folder.file("a/b/c")));
+    EXPECT_TRUE(createFolders(folder.file("a/b/c"))) << "an existing folder is fine";
+    EXPECT_TRUE(createFolders(folder.file("x/y/")));
     EXPECT_FALSE(createFolders("/a"));
-    writeTestFile(folder / "file", "x");
-    EXPECT_FALSE(createFolders(folder / "file/sub"));
-    EXPECT_FALSE(folderExists(folder / "file"));
+    writeFile(folder.file("file"), "x");
+    EXPECT_FALSE(createFolders(folder.file("file/sub")));
+    EXPECT_FALSE(folderExists(folder.file("file")));
 }
 
 TEST(ListFiles, LowerCasesNamesAndKeepsThoseContainingThePatternTail)
 {
     TemporaryFolder folder;
     for (const char* name : { "News.TESK", "old.tesk.bak", "weather.tesk", "notes.txt", ".hidden.tesk" })
-        writeTestFile(folder / name, "x");
+        writeFile(folder.file(name), "x");
     std::vector<std::string> names;
     EXPECT_TRUE(listFiles(folder.path(), "*.tesk", names));
     std::sort(names.begin(), names.end());
@@ -109,7 +109,7 @@ TEST(ListFiles, LowerCasesNamesAndKeepsThoseContainingThePatternTail)
 
     std::vector<std::string> none;
     EXPECT_FALSE(listFiles(folder.path(), "*.skin", none));
-    EXPECT_FALSE(listFiles(folder / "missing", "*.tesk", none));
+    EXPECT_FALSE(listFiles(folder.file("missing"), "*.tesk", none));
     EXPECT_TRUE(none.empty());
 }
 
@@ -140,23 +140,23 @@ TEST(Wildcards, MatchWholeNamesWithoutRegardToCase)
 TEST(FileExists, FindsNamesAndWildcardMatches)
 {
     TemporaryFolder folder;
-    writeTestFile(folder / "cache.xml", "x");
-    EXPECT_TRUE(fileExists(folder / "cache.xml"));
-    EXPECT_TRUE(fileExists(folder / "*.XML"));
-    EXPECT_FALSE(fileExists(folder / "*.dat"));
-    EXPECT_FALSE(fileExists(folder / "missing"));
-    EXPECT_TRUE(deleteFile(folder / "cache.xml"));
-    EXPECT_FALSE(deleteFile(folder / "cache.xml"));
+    writeFile(folder.file("cache.xml"), "x");
+    EXPECT_TRUE(fileExists(folder.file("cache.xml")));
+    EXPECT_TRUE(fileExists(folder.file("*.XML")));
+    EXPECT_FALSE(fileExists(folder.file("*.dat")));
+    EXPECT_FALSE(fileExists(folder.file("missing")));
+    EXPECT_TRUE(deleteFile(folder.file("cache.xml")));
+    EXPECT_FALSE(deleteFile(folder.file("cache.xml")));
 }
 
 TEST(DeleteFiles, DeletesMatchingFilesRecursivelyAndNeverFollowsFolderLinks)
 {
     TemporaryFolder folder, outside;
-    std::string root = folder / "root";
+    std::string root = folder.file("root");
     ASSERT_TRUE(createFolders(root + "/sub/deeper"));
     for (const char* name : { "a.dat", "b.txt", "noext", ".keep", "sub/c.dat", "sub/deeper/d" })
-        writeTestFile(root + "/" + name, "x");
-    writeTestFile(outside / "precious", "x");
+        writeFile(root + "/" + name, "x");
+    writeFile(outside.file("precious"), "x");
     ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/link").c_str()), 0);
 
     EXPECT_TRUE(deleteFiles(root, "*.dat"));
@@ -168,7 +168,7 @@ TEST(DeleteFiles, DeletesMatchingFilesRecursivelyAndNeverFollowsFolderLinks)
     EXPECT_FALSE(fileExists(root + "/noext")) << "*.* matches names without a dot";
     EXPECT_FALSE(folderExists(root + "/sub"));
     EXPECT_TRUE(fileExists(root + "/.keep"));
-    EXPECT_TRUE(fileExists(outside / "precious"));
+    EXPECT_TRUE(fileExists(outside.file("precious")));
     EXPECT_TRUE(folderExists(root));
 
     ASSERT_TRUE(deleteFile(root + "/.keep"));
@@ -179,29 +179,29 @@ TEST(DeleteFiles, DeletesMatchingFilesRecursivelyAndNeverFollowsFolderLinks)
 TEST(RemoveFolder, RemovesOnlyEmptyFolders)
 {
     TemporaryFolder folder;
-    ASSERT_TRUE(createFolders(folder / "full/empty"));
-    writeTestFile(folder / "full/file", "x");
-    EXPECT_FALSE(removeFolder(folder / "full"));
-    EXPECT_TRUE(removeFolder(folder / "full/empty"));
+    ASSERT_TRUE(createFolders(folder.file("full/empty")));
+    writeFile(folder.file("full/file"), "x");
+    EXPECT_FALSE(removeFolder(folder.file("full")));
+    EXPECT_TRUE(removeFolder(folder.file("full/empty")));
 }
 
 TEST(CopyFile, OverwritesADifferentDestinationAndRenamesOnCollisionWithItself)
 {
     TemporaryFolder folder;
-    ASSERT_TRUE(createFolders(folder / "mytesks"));
-    writeTestFile(folder / "news.tesk", "new content");
-    writeTestFile(folder / "mytesks/news.tesk", "old content");
-    EXPECT_TRUE(copyFile(folder / "news.tesk", folder / "mytesks/news.tesk"));
-    EXPECT_EQ(readTestFile(folder / "mytesks/news.tesk"), "new content");
+    ASSERT_TRUE(createFolders(folder.file("mytesks")));
+    writeFile(folder.file("news.tesk"), "new content");
+    writeFile(folder.file("mytesks/news.tesk"), "old content");
+    EXPECT_TRUE(copyFile(folder.file("news.tesk"), folder.file("mytesks/news.tesk")));
+    EXPECT_EQ(readFile(folder.file("mytesks/news.tesk")), "new content");
 
-    EXPECT_TRUE(copyFile(folder / "mytesks/news.tesk", folder / "mytesks/./news.tesk"));
-    EXPECT_EQ(readTestFile(folder / "mytesks/news (2).tesk"), "new content");
-    EXPECT_TRUE(copyFile(folder / "mytesks/news.tesk", folder / "mytesks/news.tesk"));
-    EXPECT_TRUE(fileExists(folder / "mytesks/news (3).tesk"));
-    EXPECT_EQ(readTestFile(folder / "mytesks/news.tesk"), "new content");
+    EXPECT_TRUE(copyFile(folder.file("mytesks/news.tesk"), folder.file("mytesks/./news.tesk")));
+    EXPECT_EQ(readFile(folder.file("mytesks/news (2).tesk")), "new content");
+    EXPECT_TRUE(copyFile(folder.file("mytesks/news.tesk"), folder.file("mytesks/news.tesk")));
+    EXPECT_TRUE(fileExists(folder.file("mytesks/news (3).tesk")));
+    EXPECT_EQ(readFile(folder.file("mytesks/news.tesk")), "new content");
 
-    EXPECT_FALSE(copyFile(folder / "missing.tesk", folder / "mytesks/missing.tesk"));
-    EXPECT_FALSE(copyFile(folder / "mytesks", folder / "copy")) << "folders are not copied";
+    EXPECT_FALSE(copyFile(folder.file("missing.tesk"), folder.file("mytesks/missing.tesk")));
+    EXPECT_FALSE(copyFile(folder.file("mytesks"), folder.file("copy"))) << "folders are not copied";
 }
 
 TEST(FullPath, NormalisesAndSplitsIntoFolderAndFile)
@@ -236,8 +236,9 @@ TEST(FullPath, NormalisesAndSplitsIntoFolderAndFile)
 TEST(CreateShortcut, WritesADesktopEntryThatStartsTheTarget)
 {
     TemporaryFolder folder;
-    ASSERT_TRUE(createShortcut("/opt/my apps/nimbrel", "/UNINSTALL", folder / "Uninstall Nimbrel.desktop"));
-    std::string entry = readTestFile(folder / "Uninstall Nimbrel.desktop");
+    ASSERT_TRUE(
+        createShortcut("/opt/my apps/nimbrel", "/UNINSTALL", folder.file("Uninstall Nimbrel.desktop")));
+    std::string entry = readFile(folder.file("Uninstall Nimbrel.desktop"));
     EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(entry.find("\nName=Uninstall Nimbrel\n"), std::string::npos);
     EXPECT_NE(entry.find("\nExec=\"/opt/my apps/nimbrel\" /UNINSTALL\n"), std::string::npos);

@@ -93,40 +93,40 @@ TEST_F(InstanceTest, TheInstanceFolderIsPrivateToTheUser)
 TEST_F(InstanceTest, TheServerReceivesTheRequestCodesOfSecondStarts)
 {
     std::vector<int> received;
-    InstanceServer server(m_folder / "test.socket", [&](int code) { received.push_back(code); });
+    InstanceServer server(m_folder.file("test.socket"), [&](int code) { received.push_back(code); });
     ASSERT_TRUE(server.listen());
     struct stat info
     {
     };
-    ASSERT_EQ(::stat((m_folder / "test.socket").c_str(), &info), 0);
+    ASSERT_EQ(::stat(m_folder.file("test.socket").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    EXPECT_TRUE(sendInstanceRequest(m_folder / "test.socket", InstanceRequest::Show));
-    EXPECT_TRUE(sendInstanceRequest(m_folder / "test.socket", InstanceRequest::Uninstall));
+    EXPECT_TRUE(sendInstanceRequest(m_folder.file("test.socket"), InstanceRequest::Show));
+    EXPECT_TRUE(sendInstanceRequest(m_folder.file("test.socket"), InstanceRequest::Uninstall));
     EXPECT_TRUE(runLoopUntil([&] { return received.size() >= 2; }));
     EXPECT_EQ(received, (std::vector<int> { 1419, 1416 }));
 
     server.close();
-    EXPECT_FALSE(sendInstanceRequest(m_folder / "test.socket", InstanceRequest::Show))
+    EXPECT_FALSE(sendInstanceRequest(m_folder.file("test.socket"), InstanceRequest::Show))
         << "with nobody listening the request is lost, and the sender does not wait";
 }
 
 TEST_F(InstanceTest, MalformedRequestsAreIgnored)
 {
     std::vector<int> received;
-    InstanceServer server(m_folder / "test.socket", [&](int code) { received.push_back(code); });
+    InstanceServer server(m_folder.file("test.socket"), [&](int code) { received.push_back(code); });
     ASSERT_TRUE(server.listen());
     for (std::string_view text : { "hello\n", "\n", "14191419141914191419\n", "-5\n" }) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        std::string path = m_folder / "test.socket";
+        std::string path = m_folder.file("test.socket");
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
         ::close(fd);
     }
-    sendInstanceRequest(m_folder / "test.socket", InstanceRequest::Show);
+    sendInstanceRequest(m_folder.file("test.socket"), InstanceRequest::Show);
     EXPECT_TRUE(runLoopUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<int> { 1419 });
 }
@@ -138,7 +138,7 @@ TEST_F(InstanceTest, ARequestFromAnotherUserIsRefused)
     // A folder anyone may enter, so that only the peer check stands in the way.
     ::chmod(m_folder.path().c_str(), 0777);
     std::vector<int> received;
-    std::string path = m_folder / "test.socket";
+    std::string path = m_folder.file("test.socket");
     InstanceServer server(path, [&](int code) { received.push_back(code); });
     ASSERT_TRUE(server.listen());
     ::chmod(path.c_str(), 0666);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -87,21 +88,9 @@ protected:
 
     void install(std::string_view build)
     {
-        ASSERT_TRUE(createFolders(m_root / "mytesks"));
+        ASSERT_TRUE(createFolders(m_root.file("mytesks")));
         ASSERT_TRUE(registryWrite(nimbrelRegistryKey, "RootDir", m_root.path()));
         ASSERT_TRUE(registryWrite(nimbrelRegistryKey, "Build", build));
-    }
-
-    int runLoop()
-    {
-        QTimer reaper;
-        reaper.setSingleShot(true);
-        QObject::connect(&reaper, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the loop did not end";
-            QCoreApplication::exit(99);
-        });
-        reaper.start(30'000);
-        return QCoreApplication::exec();
     }
 
     TemporaryFolder m_config, m_root, m_runtime;
@@ -123,15 +112,15 @@ protected:
 TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLoop)
 {
     install("5659");
-    writeTestFile(m_config / "news.tesk", "<tesk/>");
-    setCommandLineArguments({ "/LOAD", m_config / "news.tesk" });
+    writeFile(m_config.file("news.tesk"), "<tesk/>");
+    setCommandLineArguments({ "/LOAD", m_config.file("news.tesk") });
 
     std::vector<std::string> order;
     FakeApplicationWindows windows;
     addStartStep(StartStep::Collection, [&] { order.push_back("collection"); });
     addStartStep(StartStep::Settings, [&] {
         order.push_back("settings");
-        EXPECT_TRUE(fileExists(m_root / "mytesks/news.tesk")) << "the import comes before the services";
+        EXPECT_TRUE(fileExists(m_root.file("mytesks/news.tesk"))) << "the import comes before the services";
         EXPECT_NE(Process::requestWatchdog.load(), nullptr);
         EXPECT_EQ(Process::application.load(), nullptr);
     });
@@ -177,7 +166,7 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
         quit(QuitScope::Full);
         quit(QuitScope::Full);
     });
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     quitter.join();
     EXPECT_GE(windows.ticks(), 3);
     EXPECT_EQ(order.back(), "close settings");
@@ -194,7 +183,7 @@ TEST_F(LifecycleTest, WithoutAnInstalledBuildOrInstallerTheStartSaysSoAndQuits)
     bool settingsLoaded = false;
     addStartStep(StartStep::Settings, [&] { settingsLoaded = true; });
     EXPECT_EQ(start(), StartOutcome::Quitting);
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], std::string("Nimbrel: ") + notInstalledText);
     EXPECT_NE(m_messages[0].find("Nimbrel is not installed yet"), std::string::npos);
@@ -206,7 +195,7 @@ TEST_F(LifecycleTest, ANewerInstalledBuildShowsItsMessageAndQuits)
 {
     install("5660");
     EXPECT_EQ(start(), StartOutcome::Quitting);
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0],
         "Information: You already have a more recent version of this software installed.\n"
@@ -297,18 +286,18 @@ TEST_F(LifecycleTest, RequestsOfASecondStartActOnTheApplication)
 
 TEST_F(LifecycleTest, RelaunchWaitsForTheReleasedInstanceStartsTheInstalledProgramAndQuits)
 {
-    std::string marker = m_root / "started";
+    std::string marker = m_root.file("started");
     std::string script = "#!/bin/sh\necho started > '" + marker + "'\n";
-    writeTestFile(m_root / "nimbrel", script);
-    ::chmod((m_root / "nimbrel").c_str(), 0755);
+    writeFile(m_root.file("nimbrel"), script);
+    ::chmod(m_root.file("nimbrel").c_str(), 0755);
     Process::setRootFolder(m_root.path());
 
     std::thread worker([] { relaunch(); });
-    EXPECT_EQ(runLoop(), 0);
+    EXPECT_EQ(runLoopWithReaper(), 0);
     worker.join();
     EXPECT_FALSE(m_guard.isHeld());
     for (int i = 0; i < 3000 && !fileExists(marker); ++i)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(readTestFile(marker), "started\n");
+    EXPECT_EQ(readFile(marker), "started\n");
     EXPECT_TRUE(Process::shuttingDown);
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -85,7 +86,7 @@ public:
     }
 
     void signal(int number) { ::kill(m_pid, number); }
-    std::string errorOutput() const { return readTestFile(m_stderrPath); }
+    std::string errorOutput() const { return readFile(m_stderrPath); }
 
     // Waits until the error output holds the text.
     bool waitForOutput(std::string_view text, std::chrono::seconds limit = 60s)
@@ -136,8 +137,8 @@ protected:
             = m_config.path() + "/nimbrel/registry/HKEY_LOCAL_MACHINE/Software/Varnhold Inc/Nimbrel";
         ASSERT_TRUE(createFolders(key));
         ASSERT_TRUE(createFolders(m_root + "/mytesks"));
-        writeTestFile(key + "/RootDir", m_root + std::string(1, '\0'));
-        writeTestFile(key + "/Build", std::string(build) + std::string(1, '\0'));
+        writeFile(key + "/RootDir", m_root + std::string(1, '\0'));
+        writeFile(key + "/Build", std::string(build) + std::string(1, '\0'));
     }
 
     std::string socketPath() const
@@ -153,7 +154,7 @@ protected:
     std::unique_ptr<NimbrelProcess> startFirst(std::vector<std::string> arguments = {})
     {
         auto first
-            = std::make_unique<NimbrelProcess>(m_environment, std::move(arguments), m_logs / "first.log");
+            = std::make_unique<NimbrelProcess>(m_environment, std::move(arguments), m_logs.file("first.log"));
         EXPECT_TRUE(first->started());
         auto deadline = std::chrono::steady_clock::now() + 60s;
         while (socketPath().empty() && std::chrono::steady_clock::now() < deadline)
@@ -173,7 +174,7 @@ TEST_F(NimbrelProcessTest, ASecondStartExitsWithOneAndTheFirstReceivesTheShowReq
 {
     install("5659");
     auto first = startFirst();
-    NimbrelProcess second(m_environment, {}, m_logs / "second.log");
+    NimbrelProcess second(m_environment, {}, m_logs.file("second.log"));
     EXPECT_EQ(second.waitForExit(), 1);
     EXPECT_TRUE(first->waitForOutput("show request received")) << first->errorOutput();
     EXPECT_FALSE(first->waitForExit(0s)) << "the first instance keeps running";
@@ -187,7 +188,7 @@ TEST_F(NimbrelProcessTest, TheUninstallRequestReachesTheRunningInstance)
 {
     install("5659");
     auto first = startFirst();
-    NimbrelProcess second(m_environment, { "/UNINSTALL" }, m_logs / "second.log");
+    NimbrelProcess second(m_environment, { "/UNINSTALL" }, m_logs.file("second.log"));
     EXPECT_EQ(second.waitForExit(), 1);
     EXPECT_TRUE(first->waitForOutput("uninstall request received")) << first->errorOutput();
     EXPECT_EQ(first->errorOutput().find("show request"), std::string::npos);
@@ -199,10 +200,10 @@ TEST_F(NimbrelProcessTest, ASecondStartWithATeskFileCopiesItIntoTheTeskFolder)
 {
     install("5659");
     auto first = startFirst();
-    writeTestFile(m_files / "news.tesk", "<tesk/>");
-    NimbrelProcess second(m_environment, { "/LOAD", m_files / "news.tesk" }, m_logs / "second.log");
+    writeFile(m_files.file("news.tesk"), "<tesk/>");
+    NimbrelProcess second(m_environment, { "/LOAD", m_files.file("news.tesk") }, m_logs.file("second.log"));
     EXPECT_EQ(second.waitForExit(), 1);
-    EXPECT_EQ(readTestFile(m_root + "/mytesks/news.tesk"), "<tesk/>");
+    EXPECT_EQ(readFile(m_root + "/mytesks/news.tesk"), "<tesk/>");
     first->signal(SIGTERM);
     EXPECT_EQ(first->waitForExit(), 0);
 }
@@ -210,8 +211,8 @@ TEST_F(NimbrelProcessTest, ASecondStartWithATeskFileCopiesItIntoTheTeskFolder)
 TEST_F(NimbrelProcessTest, AFirstStartImportsItsTeskFileAndAStartAfterTheQuitIsFirstAgain)
 {
     install("5659");
-    writeTestFile(m_files / "weather.tesk", "<tesk/>");
-    auto first = startFirst({ m_files / "weather.tesk" });
+    writeFile(m_files.file("weather.tesk"), "<tesk/>");
+    auto first = startFirst({ m_files.file("weather.tesk") });
     EXPECT_TRUE(waitForFile(m_root + "/mytesks/weather.tesk"));
     first->signal(SIGTERM);
     EXPECT_EQ(first->waitForExit(), 0);
@@ -224,7 +225,7 @@ TEST_F(NimbrelProcessTest, AFirstStartImportsItsTeskFileAndAStartAfterTheQuitIsF
 
 TEST_F(NimbrelProcessTest, WithoutAnInstalledBuildTheStartSaysSoAndEnds)
 {
-    NimbrelProcess start(m_environment, {}, m_logs / "start.log");
+    NimbrelProcess start(m_environment, {}, m_logs.file("start.log"));
     EXPECT_EQ(start.waitForExit(), 0);
     EXPECT_NE(start.errorOutput().find("Nimbrel is not installed yet"), std::string::npos)
         << start.errorOutput();
@@ -233,7 +234,7 @@ TEST_F(NimbrelProcessTest, WithoutAnInstalledBuildTheStartSaysSoAndEnds)
 TEST_F(NimbrelProcessTest, ANewerInstalledBuildIsReportedAndTheStartEnds)
 {
     install("5660");
-    NimbrelProcess start(m_environment, {}, m_logs / "start.log");
+    NimbrelProcess start(m_environment, {}, m_logs.file("start.log"));
     EXPECT_EQ(start.waitForExit(), 0);
     EXPECT_NE(start.errorOutput().find("You already have a more recent version of this software installed."),
         std::string::npos)

@@ -20,7 +20,7 @@ TEST_F(RegistryTest, TheStoreLivesUnderTheUsersConfigurationFolder)
 {
     EXPECT_EQ(registryFolder(), m_config.path() + "/nimbrel/registry");
     ASSERT_TRUE(registryWrite(nimbrelRegistryKey, "Build", "5659"));
-    EXPECT_EQ(readTestFile(m_config.path()
+    EXPECT_EQ(readFile(m_config.path()
                   + "/nimbrel/registry/HKEY_LOCAL_MACHINE/Software/Varnhold Inc/Nimbrel/Build"),
         std::string("5659\0", 5));
 }

@@ -1,4 +1,6 @@
-#include "DocsTestSupport.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
 
 #include "core/JobPool.h"
 #include "docs/FolderWatchJob.h"
@@ -37,18 +39,18 @@ TEST_F(FolderWatch, ReportsCreatedRenamedAndDeletedFiles)
 {
     auto control = FolderWatchJob::start(folder.path(), &listener, &pool);
     ASSERT_TRUE(control);
-    ASSERT_TRUE(waitUntil([&] { return control->isWatching(); }));
+    ASSERT_TRUE(eventually([&] { return control->isWatching(); }));
 
     writeFile(folder.file("news.tesk"), "<tesk></tesk>");
-    ASSERT_TRUE(waitUntil([&] { return listener.calls >= 1; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([&] { return listener.calls >= 1; }, std::chrono::seconds(2)));
 
     int before = listener.calls;
     std::filesystem::rename(folder.file("news.tesk"), folder.file("weather.tesk"));
-    ASSERT_TRUE(waitUntil([&] { return listener.calls > before; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([&] { return listener.calls > before; }, std::chrono::seconds(2)));
 
     before = listener.calls;
     std::remove((folder.file("weather.tesk")).c_str());
-    ASSERT_TRUE(waitUntil([&] { return listener.calls > before; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([&] { return listener.calls > before; }, std::chrono::seconds(2)));
 
     auto start = std::chrono::steady_clock::now();
     control->stop();
@@ -65,7 +67,7 @@ TEST_F(FolderWatch, ChangesInASubfolderAreNotReported)
 {
     std::filesystem::create_directory(folder.file("sub"));
     auto control = FolderWatchJob::start(folder.path(), &listener, &pool);
-    ASSERT_TRUE(waitUntil([&] { return control->isWatching(); }));
+    ASSERT_TRUE(eventually([&] { return control->isWatching(); }));
     writeFile(folder.file("sub/inner.tesk"), "x");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(listener.calls, 0);
@@ -90,7 +92,7 @@ TEST(FolderWatchWithoutThreads, StoppingBeforeTheJobRanDoesNotWait)
     control->stop();
     // The job runs later, sees that it was stopped and deletes itself.
     pool.addThread(JobKind::FolderWatch);
-    EXPECT_TRUE(waitUntil([&] { return pool.waitingCount() == 0; }));
+    EXPECT_TRUE(eventually([&] { return pool.waitingCount() == 0; }));
     EXPECT_FALSE(control->isWatching());
 }
 

@@ -1,5 +1,7 @@
-#include "DocsTestSupport.h"
 #include "FakeTile.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
 
 #include "core/JobPool.h"
 #include "core/Process.h"
@@ -62,11 +64,11 @@ TEST_F(IconDownloads, AnOverrideURLIsDownloadedScaledAndShown)
     server.setReply("/icon.png", TestReply::ok(encodedImage(40, 20)));
     document.setIconOverride(IconSlotId::A, server.url("/icon.png"));
     IconSlot& slot = document.iconSlot(IconSlotId::A);
-    ASSERT_TRUE(waitUntil([&] { return !slot.image().isNull(); }));
+    ASSERT_TRUE(eventually([&] { return !slot.image().isNull(); }));
     EXPECT_EQ(slot.image().size(), QSize(16, 8));
     EXPECT_FALSE(slot.isDownloading());
     EXPECT_EQ(document.overrideText(IconSlotId::A), server.url("/icon.png"));
-    EXPECT_TRUE(waitUntil([&] { return tile.repaints >= 2; }));
+    EXPECT_TRUE(eventually([&] { return tile.repaints >= 2; }));
 
     // The cache now holds it: a second document shows it without asking the server.
     TeskDocument other("b.tesk");
@@ -102,7 +104,7 @@ TEST_F(IconDownloads, AnErrorPageLeavesTheSlotWithoutImage)
 {
     server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>no</html>"));
     document.setIconOverride(IconSlotId::A, server.url("/missing.gif"));
-    ASSERT_TRUE(waitUntil([&] { return !document.iconSlot(IconSlotId::A).isDownloading(); }));
+    ASSERT_TRUE(eventually([&] { return !document.iconSlot(IconSlotId::A).isDownloading(); }));
     EXPECT_TRUE(document.iconSlot(IconSlotId::A).image().isNull());
     EXPECT_FALSE(cache.lookup(server.url("/missing.gif")));
 }
@@ -116,9 +118,9 @@ TEST_F(IconDownloads, TheFilesBannerIsDownloadedToFitItsBox)
         "<tesk><locations><banner>" + server.url("/banner.png") + "</banner><icon>" + server.url("/icon.png")
             + "</icon></locations></tesk>");
     ASSERT_TRUE(document.loadFile(teskFolder.path() + "/"));
-    ASSERT_TRUE(waitUntil([&] { return !document.banner().isNull(); }));
+    ASSERT_TRUE(eventually([&] { return !document.banner().isNull(); }));
     EXPECT_EQ(document.banner().size(), QSize(234, 30));
-    ASSERT_TRUE(waitUntil([&] { return !document.iconSlot(IconSlotId::A).image().isNull(); }));
+    ASSERT_TRUE(eventually([&] { return !document.iconSlot(IconSlotId::A).image().isNull(); }));
     EXPECT_EQ(document.iconSlot(IconSlotId::A).image().size(), QSize(16, 16));
 }
 

@@ -1,5 +1,7 @@
-#include "DocsTestSupport.h"
 #include "FakeHost.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
 
 #include "core/Files.h"
 #include "core/JobPool.h"
@@ -81,7 +83,7 @@ protected:
 
     bool scriptsIdle()
     {
-        return waitUntil([&] {
+        return eventually([&] {
             for (int i = 0; i < collection->count(); ++i) {
                 if (collection->at(i)->scriptJobs().count() > 0)
                     return false;
@@ -174,10 +176,10 @@ TEST_F(Collection, AFileCopiedInWhileRunningBecomesATeskAndADeletedOneGoes)
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         out << text.substr(20);
     }
-    ASSERT_TRUE(waitUntil([&] { return collection->count() == 2; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([&] { return collection->count() == 2; }, std::chrono::seconds(2)));
     TeskDocument* added = collection->at(1);
     EXPECT_EQ(added->fileName(), "weather.tesk");
-    EXPECT_TRUE(waitUntil([&] { return host.rowsNow() == Names { "Alpha", "Weather" }; }));
+    EXPECT_TRUE(eventually([&] { return host.rowsNow() == Names { "Alpha", "Weather" }; }));
     EXPECT_GE(added->countdown(), 90); // 100 to 199, less the ticks gone meanwhile (none here)
     EXPECT_LT(added->countdown(), 200);
     EXPECT_EQ(added->layout().nw, 9u);
@@ -186,9 +188,9 @@ TEST_F(Collection, AFileCopiedInWhileRunningBecomesATeskAndADeletedOneGoes)
     EXPECT_TRUE(settings->isChanged());
 
     std::filesystem::remove(root.file("mytesks/a.tesk"));
-    ASSERT_TRUE(waitUntil([&] { return collection->count() == 1; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([&] { return collection->count() == 1; }, std::chrono::seconds(2)));
     EXPECT_EQ(collection->at(0)->fileName(), "weather.tesk");
-    EXPECT_TRUE(waitUntil([&] { return host.rowsNow() == Names { "Weather" }; }));
+    EXPECT_TRUE(eventually([&] { return host.rowsNow() == Names { "Weather" }; }));
 }
 
 TEST_F(Collection, TwoEntriesNamingOneFileBothExistAndTheFileStaysUntilTheLastGoes)

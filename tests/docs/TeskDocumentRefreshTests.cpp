@@ -1,5 +1,7 @@
-#include "DocsTestSupport.h"
 #include "FakeHost.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
 
 #include "core/JobPool.h"
 #include "core/Process.h"
@@ -45,7 +47,7 @@ protected:
     {
         if (document) {
             document->cancelRefresh();
-            waitUntil([&] { return document->scriptJobs().count() == 0; });
+            eventually([&] { return document->scriptJobs().count() == 0; });
             document.reset();
         }
         Process::resetForTests();
@@ -68,13 +70,13 @@ protected:
 
     bool idle()
     {
-        return waitUntil([&] { return document->scriptJobs().count() == 0; });
+        return eventually([&] { return document->scriptJobs().count() == 0; });
     }
 
     // Waits until the looping script below has begun its loop, so that an abort reaches it.
     bool looping()
     {
-        return waitUntil([&] { return document->dynamicPreference("looping").has_value(); });
+        return eventually([&] { return document->dynamicPreference("looping").has_value(); });
     }
 
     TemporaryFolder root;

@@ -1,5 +1,7 @@
-#include "DocsTestSupport.h"
 #include "FakeTile.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
 
 #include "docs/DynamicPreference.h"
 #include "docs/IconSlot.h"

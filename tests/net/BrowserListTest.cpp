@@ -11,6 +11,8 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "net/BrowserCommand.h"
+#include "support/Eventually.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -27,7 +29,6 @@ void PrintTo(const SplitCase& c, std::ostream* os)
 {
     *os << '"' << c.commandLine << '"';
 }
-
 
 class SplitCommandLineTable : public testing::TestWithParam<SplitCase>
 {
@@ -57,7 +58,6 @@ void PrintTo(const TemplateCase& c, std::ostream* os)
 {
     *os << '"' << c.commandTemplate << "\" with " << (c.address ? c.address : "(none)");
 }
-
 
 class BrowserArgumentsTable : public testing::TestWithParam<TemplateCase>
 {
@@ -192,8 +192,7 @@ std::string writeRecorder(const TemporaryFolder& folder, std::string_view name)
 
 std::string waitForFile(const TemporaryFolder& folder, std::string_view name)
 {
-    for (int i = 0; i < 1000 && !folder.exists(name); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return folder.exists(name); });
     return folder.read(name);
 }
 
@@ -229,15 +228,13 @@ TEST(BrowserList, SystemDefaultStartsXdgOpen)
 {
     TemporaryFolder folder;
     writeRecorder(folder, "xdg-open");
-    const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", (folder.path() + ":" + savedPath).c_str(), 1);
+    const char* path = std::getenv("PATH");
+    ScopedEnvironment environment("PATH", folder.path() + ":" + (path ? path : ""));
 
     BrowserList list(fakeInstalled({}));
     list.openUrl(" mailto:someone@a.test", BrowserList::Launch::Now);
 
     EXPECT_EQ(waitForFile(folder, "xdg-open.out"), "mailto:someone@a.test\n");
-    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 }

@@ -9,31 +9,12 @@
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "script/TeskObject.h"
+#include "support/DocumentItems.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
 
 namespace {
-
-std::vector<std::string> titles(const LockedList<TeskItem>& items)
-{
-    std::vector<std::string> result;
-    for (TeskItem* item : items.snapshot())
-        result.push_back(item->title().value_or(""));
-    return result;
-}
-
-// Refreshes through the job queue as the ticker does, and waits for the queue to empty.
-bool refresh(TeskDocument& document)
-{
-    document.teskObject().queueRefresh();
-    for (int i = 0; i < 3000; ++i) {
-        if (document.scriptJobs().count() == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 TEST(DefaultScriptFeed, ATeskWithoutScriptFillsItselfFromItsContentSource)
 {

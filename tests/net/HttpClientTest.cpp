@@ -11,6 +11,7 @@
 #include "net/HttpTransfer.h"
 #include "net/NetworkSettings.h"
 #include "support/HttpTestServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 #include "support/TlsTestServer.h"
 #include "support/WatchdogRunner.h"
@@ -465,32 +466,6 @@ TEST_F(HttpClientTest, NamedModeWithoutAddressConnectsDirectly)
         "ok");
     EXPECT_EQ(m_server.hits(), 1);
 }
-
-// Sets environment variables for one test and restores them afterwards.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (auto [name, value] : values) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::setenv(name, value, 1);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
 
 TEST_F(HttpClientTest, SystemModeUsesTheProxyEnvironment)
 {

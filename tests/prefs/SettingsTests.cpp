@@ -1,4 +1,6 @@
-#include "PrefsTestSupport.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
 
 #include "core/Application.h"
 #include "core/Files.h"
@@ -407,7 +409,7 @@ TEST_F(SettingsFile, ATimedSaveRunsOnABackgroundWorker)
     auto settings = Settings::load(folder.path());
     settings->markChanged();
     settings->saveIfDue(1'700'006'400);
-    EXPECT_TRUE(waitUntil([&] { return readFile(path()) == DefaultFile; }));
+    EXPECT_TRUE(eventually([&] { return readFile(path()) == DefaultFile; }));
     Process::jobPool = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 #include "script/TeskObject.h"
+#include "support/DocumentItems.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,21 +54,6 @@ public:
 private:
     const TeskDocument& m_document;
 };
-
-std::vector<std::string> titles(const LockedList<TeskItem>& items)
-{
-    std::vector<std::string> result;
-    for (TeskItem* item : items.snapshot())
-        result.push_back(item->title().value_or(""));
-    return result;
-}
-
-// Refreshes through the job queue as the ticker does, and waits for the queue to empty.
-bool refresh(TeskDocument& document)
-{
-    document.teskObject().queueRefresh();
-    return eventually([&] { return document.scriptJobs().count() == 0; });
-}
 
 TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHoldsTheItems)
 {

@@ -3,6 +3,7 @@
 
 #include "docs/TeskItem.h"
 #include "docs/TileView.h"
+#include "support/DocumentItems.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 #include <thread>
 
 namespace {
-
-std::vector<std::string> titles(const LockedList<TeskItem>& items)
-{
-    std::vector<std::string> result;
-    for (TeskItem* item : items.snapshot())
-        result.push_back(item->title().value_or("(none)"));
-    return result;
-}
 
 struct AddCase
 {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 std::atomic<int> CountedObject::s_alive { 0 };
 
 const ScriptClass& CountedObject::scriptClass() const
@@ -76,17 +74,6 @@ std::vector<RecordingListener::Report> RecordingListener::reports()
 {
     std::lock_guard lock(m_mutex);
     return m_reports;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "script/ScriptObject.h"
 #include "script/ScriptResolver.h"
 #include "script/ScriptValue.h"
+#include "support/Eventually.h"
 
 #include <atomic>
 #include <chrono>
@@ -82,7 +83,3 @@ private:
     std::condition_variable m_changed;
     std::vector<Report> m_reports;
 };
-
-// Polls the condition every millisecond until it holds or the limit passes.
-bool eventually(
-    const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/LockedList.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "script/TeskObject.h"
+#include "support/Eventually.h"
+
+#include <string>
+#include <vector>
+
+// The titles of a list's items in order; "" for an item without one.
+inline std::vector<std::string> titles(const LockedList<TeskItem>& items)
+{
+    std::vector<std::string> result;
+    for (TeskItem* item : items.snapshot())
+        result.push_back(item->title().value_or(""));
+    return result;
+}
+
+// Refreshes through the job queue as the ticker does, and waits for the queue to empty.
+inline bool refresh(TeskDocument& document)
+{
+    document.teskObject().queueRefresh();
+    return eventually([&] { return document.scriptJobs().count() == 0; });
+}
