@@ -2,6 +2,7 @@
 
 #include "core/UniqueFd.h"
 #include "docs/TextBuffer.h"
+#include "text/TextHelpers.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,11 +23,6 @@ std::string toPath(std::string_view path)
 bool hasWildcard(std::string_view text)
 {
     return text.find_first_of("*?") != std::string_view::npos;
-}
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 struct DirCloser

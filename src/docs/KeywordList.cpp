@@ -1,16 +1,12 @@
 #include "docs/KeywordList.h"
 
-namespace {
+#include "text/TextHelpers.h"
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
+namespace {
 
 bool isWordByte(unsigned char c)
 {
-    return (c >= 0x30 && c <= 0x39) || (c >= 0x41 && c <= 0x5B) || (c >= 0x61 && c <= 0x7B)
-        || (c >= 0x80 && c <= 0xFE);
+    return isLetter(c) || isDigit(c);
 }
 
 }
@@ -82,9 +78,7 @@ bool KeywordList::matches(std::string_view title) const
 {
     if (!m_enabled)
         return false;
-    std::string lowered(title);
-    for (char& c : lowered)
-        c = lowerAscii(c);
+    const std::string lowered = lowerCased(title);
 
     std::lock_guard guard(m_lock);
     for (const Entry& entry : m_entries) {

@@ -15,6 +15,7 @@
 #include "net/ProxyRoute.h"
 #include "net/UrlParts.h"
 #include "net/WatchedRequest.h"
+#include "text/TextHelpers.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ private:
 uint32_t secondsNow()
 {
     return uint32_t(std::time(nullptr));
-}
-
-std::string lowerCased(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return result;
 }
 
 // The object name goes on the request line as written, except for bytes that cannot stand

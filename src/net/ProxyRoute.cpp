@@ -4,6 +4,7 @@
 
 #include "net/NetworkSettings.h"
 #include "net/UrlParts.h"
+#include "text/TextHelpers.h"
 
 namespace {
 
@@ -13,16 +14,6 @@ std::string environment(const char* lowerName, const char* upperName)
     if (!value || !*value)
         value = std::getenv(upperName);
     return value ? std::string(value) : std::string();
-}
-
-std::string lowerCased(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return result;
 }
 
 // no_proxy holds names separated by commas or blanks: "*" matches every host, a name

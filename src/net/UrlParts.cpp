@@ -37,16 +37,6 @@ int32_t leadingNumber(std::string_view text)
     return value > INT32_MAX ? INT32_MAX : int32_t(value);
 }
 
-std::string lowerCased(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return result;
-}
-
 }
 
 bool parseUrl(std::string_view s, UrlParts& parts)

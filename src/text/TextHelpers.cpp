@@ -49,16 +49,19 @@ std::optional<std::string> copyText(std::string_view text)
     return std::string(text);
 }
 
+std::string lowerCased(std::string_view text)
+{
+    std::string result(text);
+    for (char& byte : result)
+        byte = lowerAscii(byte);
+    return result;
+}
+
 std::optional<std::string> lowerCopy(std::string_view text)
 {
     if (!text.data())
         return std::nullopt;
-    std::string result(text);
-    for (char& byte : result) {
-        if (byte >= 'A' && byte <= 'Z')
-            byte = static_cast<char>(byte + ('a' - 'A'));
-    }
-    return result;
+    return lowerCased(text);
 }
 
 bool isBlank(std::string_view text)

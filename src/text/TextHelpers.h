@@ -26,7 +26,12 @@ std::optional<std::string> removeRange(std::string_view text, int start, int end
 // Replaces the text by removeRange of it (the empty text for none).
 void removeRangeInPlace(std::string& text, int start, int end);
 std::optional<std::string> copyText(std::string_view text);
-// ASCII letters lower-cased.
+inline char lowerAscii(char byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
+}
+// ASCII letters lower-cased; lowerCopy answers none for a missing text.
+std::string lowerCased(std::string_view text);
 std::optional<std::string> lowerCopy(std::string_view text);
 // True when the text is missing or every byte is blank.
 bool isBlank(std::string_view text);
