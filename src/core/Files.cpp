@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/AtomicFile.h"
 #include "core/UniqueFd.h"
 #include "docs/TextBuffer.h"
 #include "text/TextHelpers.h"
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,49 +57,15 @@ std::string joinPath(std::string_view folder, std::string_view name)
     return path;
 }
 
-bool writeAll(int fd, const char* bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Writes the bytes to a private temporary file beside the path and renames it over the path,
-// keeping the mode of a file it replaces.
-bool replaceFile(const std::string& path, const char* bytes, size_t count, mode_t mode)
-{
-    std::string temporary = path + ".XXXXXX";
-    UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd)
-        return false;
-    bool written = writeAll(fd.get(), bytes, count) && fchmod(fd.get(), mode) == 0;
-    if (::close(fd.release()) != 0)
-        written = false;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-mode_t modeForNewFile(const std::string& path)
+// The mode a file keeps when it is written again; none for a new file.
+std::optional<mode_t> modeOfExisting(const std::string& path)
 {
     struct stat info
     {
     };
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         return info.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return std::nullopt;
 }
 
 }
@@ -137,7 +105,11 @@ bool writeWholeFile(std::string_view folder, std::string_view name, const char* 
         return false;
     std::string path(folder);
     path += name;
-    return replaceFile(path, bytes, count, modeForNewFile(path));
+    AtomicFile file;
+    if (!file.open(path, 0666))
+        return false;
+    std::optional<mode_t> mode = modeOfExisting(file.target());
+    return (!mode || file.setMode(*mode)) && file.write(bytes, count) && file.commit();
 }
 
 bool fileExists(std::string_view path)
@@ -283,23 +255,22 @@ bool copyFile(std::string_view source, std::string_view destination)
         }
     }
 
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(sourceInfo.st_size));
-    size_t total = 0;
+    AtomicFile file;
+    if (!file.open(destinationPath, 0666) || !file.setMode(sourceInfo.st_mode & 0777))
+        return false;
+    std::string chunk(65536, '\0');
     for (;;) {
-        if (total == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        ssize_t got = ::read(in.get(), bytes.data() + total, bytes.size() - total);
+        ssize_t got = ::read(in.get(), chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
         if (got == 0)
             break;
-        total += static_cast<size_t>(got);
+        if (!file.write(chunk.data(), static_cast<size_t>(got)))
+            return false;
     }
-    bytes.resize(total);
-    return replaceFile(destinationPath, bytes.data(), bytes.size(), sourceInfo.st_mode & 0777);
+    return file.commit();
 }
 
 FullPath fullPath(std::string_view path)

@@ -1,5 +1,6 @@
 #include "core/Registry.h"
 
+#include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/SystemFolders.h"
 #include "docs/TextBuffer.h"
@@ -95,8 +96,8 @@ bool registryWrite(
         content.push_back('\0');
     if (content.empty()) {
         // An empty raw value: an empty file, which reads back as missing, as an empty value does.
-        FILE* created = std::fopen(file->c_str(), "wb");
-        return created && std::fclose(created) == 0;
+        AtomicFile created;
+        return created.open(*file, 0666) && created.commit();
     }
     return writeWholeFile(folder, name, content.data(), content.size());
 }

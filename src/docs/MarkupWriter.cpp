@@ -1,65 +1,10 @@
 #include "docs/MarkupWriter.h"
 
-#include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr size_t bufferSize = 64 * 1024;
-std::atomic<unsigned> s_temporaryCounter { 0 };
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A link is replaced through its final target, so that a linked file stays linked.
-std::string resolvedTarget(std::string_view path)
-{
-    std::string target(path);
-    struct stat info;
-    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    return target;
-}
-
-void syncFolder(const std::string& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-bool writeAll(int fd, const char* bytes, size_t count)
-{
-    while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 }
 
@@ -72,25 +17,8 @@ MarkupWriter::~MarkupWriter()
 
 bool MarkupWriter::open(std::string_view path, Access access)
 {
-    if (isOpen() || path.empty())
+    if (!m_file.open(path, access == Access::Private ? 0600 : 0666))
         return false;
-    m_target = resolvedTarget(path);
-    std::string folder = folderOf(m_target);
-    // The temporary name shares nothing with the target's name, so that a folder scan for
-    // "*.tesk" or "*.xml" never takes it for a real file.
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temporary = folder + "/.nimbrel-" + std::to_string(::getpid()) + "-"
-            + std::to_string(s_temporaryCounter.fetch_add(1)) + ".tmp";
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-            access == Access::Private ? 0600 : 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (m_fd < 0) {
-        m_temporary.clear();
-        m_target.clear();
-        return false;
-    }
     m_failed = false;
     m_buffer.clear();
     m_buffer.reserve(bufferSize);
@@ -101,7 +29,7 @@ bool MarkupWriter::flush()
 {
     if (m_failed)
         return false;
-    if (!writeAll(m_fd, m_buffer.data(), m_buffer.size()))
+    if (!m_file.write(m_buffer.data(), m_buffer.size()))
         m_failed = true;
     m_buffer.clear();
     return !m_failed;
@@ -111,27 +39,16 @@ bool MarkupWriter::close()
 {
     if (!isOpen())
         return false;
-    bool written = flush() && ::fsync(m_fd) == 0;
-    written = ::close(m_fd) == 0 && written;
-    m_fd = -1;
-    if (written && ::rename(m_temporary.c_str(), m_target.c_str()) == 0) {
-        syncFolder(folderOf(m_target));
-        m_temporary.clear();
-        return true;
+    if (!flush()) {
+        m_file.discard();
+        return false;
     }
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    return false;
+    return m_file.commit();
 }
 
 void MarkupWriter::discard()
 {
-    if (!isOpen())
-        return;
-    ::close(m_fd);
-    m_fd = -1;
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
+    m_file.discard();
     m_buffer.clear();
 }
 
@@ -147,7 +64,7 @@ bool MarkupWriter::write(const void* bytes, size_t count)
         if (!flush())
             return false;
         if (count > bufferSize) {
-            if (!writeAll(m_fd, static_cast<const char*>(bytes), count))
+            if (!m_file.write(static_cast<const char*>(bytes), count))
                 m_failed = true;
             return !m_failed;
         }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/AtomicFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Writes a markup file. The bytes go to a temporary file beside the target, which close
-// flushes to disk and renames over the target: a reader never sees a half-written file, and a
+// Writes a markup file through an AtomicFile: a reader never sees a half-written file, and a
 // failed write or a crash leaves the previous file as it was. Nothing is escaped; writeCdata
 // and writeValue protect a value that holds "<" as a character-data section.
 //
@@ -34,7 +35,7 @@ public:
     bool close();
     // Drops the new content; the target stays as it was.
     void discard();
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isOpen(); }
 
     bool write(const void* bytes, size_t count);
     bool writeText(std::string_view text);
@@ -67,9 +68,7 @@ private:
     bool flush();
     bool putTag(int level, std::string_view name, bool closing);
 
-    int m_fd { -1 };
+    AtomicFile m_file;
     bool m_failed { false };
-    std::string m_target;
-    std::string m_temporary;
     std::string m_buffer;
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/Process.h"
 #include "core/UniqueFd.h"
@@ -52,19 +53,6 @@ std::optional<TextBuffer> readFile(const std::string& path)
     }
     data.setLength(length);
     return data;
-}
-
-bool writeAll(int descriptor, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t written = ::write(descriptor, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data.remove_prefix(size_t(written));
-    }
-    return true;
 }
 
 }
@@ -145,22 +133,19 @@ bool DownloadCache::store(std::string_view key, std::string_view data)
         if (entry.source == key)
             return false;
     }
+    // A fresh name: the index never points two keys at one file, nor at a file it does not know.
     std::string path;
-    UniqueFd file;
-    // O_EXCL makes the new name's uniqueness certain even against files not in the index.
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        path = m_folder + newFileName();
-        file = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-        if (!file && errno != EEXIST)
-            return false;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+        std::string candidate = m_folder + newFileName();
+        struct stat existing
+        {
+        };
+        if (::lstat(candidate.c_str(), &existing) != 0 && errno == ENOENT)
+            path = std::move(candidate);
     }
-    if (!file)
+    AtomicFile file;
+    if (path.empty() || !file.open(path, 0644) || !file.write(data.data(), data.size()) || !file.commit())
         return false;
-    const bool written = writeAll(file.get(), data);
-    if (::close(file.release()) != 0 || !written) {
-        ::unlink(path.c_str());
-        return false;
-    }
     m_entries.push_back(Entry { std::move(path), std::string(key), secondsNow() });
     saveIndex();
     return true;

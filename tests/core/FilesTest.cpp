@@ -82,6 +82,26 @@ TEST(WriteWholeFile, WritesFolderPlusNameAndReplacesAnOldFile)
     EXPECT_EQ(names, std::vector<std::string> { "a.txt" }) << "no temporary file is left behind";
 }
 
+TEST(WriteWholeFile, KeepsTheReplacedFilesModeAndWritesThroughALink)
+{
+    TemporaryFolder folder;
+    std::string base = folder.path() + "/";
+    writeFile(folder.file("real.txt"), "old");
+    ASSERT_EQ(::chmod(folder.file("real.txt").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(folder.file("real.txt").c_str(), folder.file("link.txt").c_str()), 0);
+
+    ASSERT_TRUE(writeWholeFile(base, "link.txt", "new", 3));
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(folder.file("link.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(folder.file("real.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(readFile(folder.file("real.txt")), "new");
+}
+
 TEST(CreateFolders, CreatesEveryMissingFolderAlongThePath)
 {
     TemporaryFolder folder;
@@ -199,6 +219,14 @@ TEST(CopyFile, OverwritesADifferentDestinationAndRenamesOnCollisionWithItself)
     EXPECT_TRUE(copyFile(folder.file("mytesks/news.tesk"), folder.file("mytesks/news.tesk")));
     EXPECT_TRUE(fileExists(folder.file("mytesks/news (3).tesk")));
     EXPECT_EQ(readFile(folder.file("mytesks/news.tesk")), "new content");
+
+    ASSERT_EQ(::chmod(folder.file("news.tesk").c_str(), 0604), 0);
+    EXPECT_TRUE(copyFile(folder.file("news.tesk"), folder.file("mytesks/news.tesk")));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(folder.file("mytesks/news.tesk").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u) << "a copy keeps its source's mode";
 
     EXPECT_FALSE(copyFile(folder.file("missing.tesk"), folder.file("mytesks/missing.tesk")));
     EXPECT_FALSE(copyFile(folder.file("mytesks"), folder.file("copy"))) << "folders are not copied";
