@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/Job.h"
+#include "core/PeriodicLoop.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Called on the watchdog thread every 100 ms with the current time in seconds since 1970.
@@ -24,7 +23,7 @@ class RequestWatchdog final : public Job
 public:
     static constexpr int periodMs = 100;
 
-    RequestWatchdog() = default;
+    RequestWatchdog();
     // Waits for a begun loop to end.
     ~RequestWatchdog() override;
 
@@ -40,13 +39,9 @@ public:
     bool isFinished() const;
 
 private:
-    mutable std::mutex m_stateMutex;
-    std::condition_variable m_stateChanged;
+    void tickClients();
+
+    PeriodicLoop m_loop;
     std::recursive_mutex m_clientsMutex;
     std::vector<WatchdogClient*> m_clients;
-    bool m_begun { false };
-    bool m_running { false };
-    bool m_stopped { false };
-    bool m_finished { false };
-    std::thread::id m_threadId;
 };

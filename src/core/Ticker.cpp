@@ -1,7 +1,5 @@
 #include "core/Ticker.h"
 
-#include "core/Process.h"
-
 #include <chrono>
 #include <ctime>
 
@@ -19,11 +17,14 @@ uint32_t clockMilliseconds()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+Ticker::Ticker()
+    : m_loop(std::chrono::milliseconds(periodMs))
+{ }
+
 Ticker::~Ticker()
 {
     stop();
-    std::unique_lock guard(m_mutex);
-    m_changed.wait(guard, [this] { return !m_begun || m_finished; });
+    m_loop.waitFinished();
 }
 
 void Ticker::add(TickerClient* client)
@@ -38,56 +39,47 @@ void Ticker::remove(TickerClient* client)
 {
     std::unique_lock guard(m_mutex);
     std::erase(m_clients, client);
-    if (std::this_thread::get_id() == m_threadId)
+    if (m_loop.isLoopThread())
         return;
-    m_changed.wait(guard, [&] { return m_calling != client; });
+    m_callEnded.wait(guard, [&] { return m_calling != client; });
 }
 
 void Ticker::begin(WorkerThread&)
 {
-    std::lock_guard guard(m_mutex);
-    m_begun = true;
-    m_running = !m_stopped;
-    m_finished = false;
-    m_threadId = std::this_thread::get_id();
+    m_loop.begin();
 }
 
 void Ticker::run()
 {
+    m_loop.run([this] { tickClients(); });
+}
+
+void Ticker::tickClients()
+{
+    // Clients are read one at a time under the lock and called without it, so that stop()
+    // never waits for a slow tick.
     std::unique_lock guard(m_mutex);
-    while (m_running && !Process::shuttingDown) {
-        // Clients are read one at a time under the lock and called without it, so that stop()
-        // never waits for a slow tick.
-        for (size_t i = 0; m_running && i < m_clients.size(); ++i) {
-            TickerClient* client = m_clients[i];
-            m_calling = client;
-            guard.unlock();
-            client->tick(currentTime(), clockMilliseconds());
-            guard.lock();
-            m_calling = nullptr;
-            m_changed.notify_all();
-        }
-        m_changed.wait_for(guard, std::chrono::milliseconds(periodMs), [this] { return !m_running; });
+    for (size_t i = 0; i < m_clients.size() && m_loop.isRunning(); ++i) {
+        TickerClient* client = m_clients[i];
+        m_calling = client;
+        guard.unlock();
+        client->tick(currentTime(), clockMilliseconds());
+        guard.lock();
+        m_calling = nullptr;
+        m_callEnded.notify_all();
     }
-    m_finished = true;
-    m_threadId = {};
-    m_changed.notify_all();
 }
 
 void Ticker::stop()
 {
-    std::unique_lock guard(m_mutex);
-    m_running = false;
-    m_stopped = true;
-    m_clients.clear();
-    m_changed.notify_all();
-    if (!m_begun || std::this_thread::get_id() == m_threadId)
-        return;
-    m_changed.wait_for(guard, 1s, [this] { return m_finished; });
+    {
+        std::lock_guard guard(m_mutex);
+        m_clients.clear();
+    }
+    m_loop.stop(1s);
 }
 
 bool Ticker::isFinished() const
 {
-    std::lock_guard guard(m_mutex);
-    return m_finished;
+    return m_loop.isFinished();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/Job.h"
+#include "core/PeriodicLoop.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Called on the ticker thread about every 25 ms. `now` is seconds since 1970, `clockMs` the
@@ -26,7 +25,7 @@ class Ticker final : public Job
 public:
     static constexpr int periodMs = 25;
 
-    Ticker() = default;
+    Ticker();
     // Waits for a begun loop to end.
     ~Ticker() override;
 
@@ -44,15 +43,13 @@ public:
     bool isFinished() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    void tickClients();
+
+    PeriodicLoop m_loop;
+    std::mutex m_mutex;
+    std::condition_variable m_callEnded;
     std::vector<TickerClient*> m_clients;
     TickerClient* m_calling { nullptr };
-    bool m_begun { false };
-    bool m_running { false };
-    bool m_stopped { false };
-    bool m_finished { false };
-    std::thread::id m_threadId;
 };
 
 // Seconds since 1970 and the process clock in milliseconds, as the ticker hands them out.
