@@ -17,6 +17,7 @@
 #include <jsfriendapi.h>
 
 #include <algorithm>
+#include <variant>
 
 namespace {
 
@@ -25,6 +26,54 @@ bool keyOf(JSContext* cx, std::string_view name, JS::MutableHandleId id)
 {
     JS::RootedString string(cx, JS_AtomizeStringN(cx, name.data(), name.size()));
     return string && JS_StringToId(cx, string, id);
+}
+
+// A property as the host names it: by bytes or by index.
+using HostKey = std::variant<std::string_view, uint32_t>;
+
+bool keyOf(JSContext* cx, const HostKey& key, JS::MutableHandleId id)
+{
+    if (const uint32_t* index = std::get_if<uint32_t>(&key))
+        return JS_IndexToId(cx, *index, id);
+    return keyOf(cx, std::get<std::string_view>(key), id);
+}
+
+// Reads and writes a property of a bound engine object through the engine's own access, so
+// that host properties answer as they do to scripts. A failure leaves no exception pending.
+bool readProperty(ScriptContext& context, JSObject* engineObject, const HostKey& key, ScriptValue& value)
+{
+    value = ScriptValue::none();
+    JSContext* cx = context.engineContext();
+    if (!cx || !engineObject)
+        return false;
+    JS::RootedObject object(cx, engineObject);
+    JSAutoRealm realm(cx, object);
+    JS::RootedId id(cx);
+    JS::RootedValue engineValue(cx);
+    if (!keyOf(cx, key, &id) || !JS_GetPropertyById(cx, object, id, &engineValue)) {
+        JS_ClearPendingException(cx);
+        return false;
+    }
+    value = toScriptValue(cx, engineValue);
+    return true;
+}
+
+bool writeProperty(
+    ScriptContext& context, JSObject* engineObject, const HostKey& key, const ScriptValue& value)
+{
+    JSContext* cx = context.engineContext();
+    if (!cx || !engineObject)
+        return false;
+    JS::RootedObject object(cx, engineObject);
+    JSAutoRealm realm(cx, object);
+    JS::RootedId id(cx);
+    JS::RootedValue engineValue(cx);
+    if (!keyOf(cx, key, &id) || !toEngineValue(cx, value, &engineValue)
+        || !JS_SetPropertyById(cx, object, id, engineValue)) {
+        JS_ClearPendingException(cx);
+        return false;
+    }
+    return true;
 }
 
 }
@@ -103,52 +152,68 @@ struct ScriptObjectHooks
     static constexpr size_t holderSlot = 0;
     static constexpr size_t keySlot = 1;
 
+    // What an accessor is called for: the object it belongs to, the key, the host and context.
+    struct Accessor
+    {
+        Accessor(JSContext* cx, const JS::CallArgs& args)
+            : holder(cx, &js::GetFunctionNativeReserved(&args.callee(), holderSlot).toObject())
+            , key(cx, js::GetFunctionNativeReserved(&args.callee(), keySlot))
+            , host(ScriptClass::hostOf(holder))
+            , context(ScriptContext::from(cx))
+        { }
+
+        // Hands an index key to onIndex and a named one to onName.
+        template <typename OnIndex, typename OnName>
+        bool byKey(JSContext* cx, OnIndex onIndex, OnName onName) const
+        {
+            if (key.isInt32())
+                return onIndex(static_cast<uint32_t>(key.toInt32()));
+            std::string name;
+            return narrowString(cx, key.toString(), name) && onName(name);
+        }
+
+        JS::RootedObject holder;
+        JS::RootedValue key;
+        ScriptObject* host;
+        ScriptContext* context;
+    };
+
     static bool hostGet(JSContext* cx, unsigned argc, JS::Value* vp)
     {
         JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JS::RootedObject holder(cx, &js::GetFunctionNativeReserved(&args.callee(), holderSlot).toObject());
-        JS::RootedValue key(cx, js::GetFunctionNativeReserved(&args.callee(), keySlot));
-        ScriptObject* host = ScriptClass::hostOf(holder);
-        ScriptContext* context = ScriptContext::from(cx);
+        Accessor accessor(cx, args);
+        ScriptObject* host = accessor.host;
+        ScriptContext* context = accessor.context;
         ScriptValue value;
         if (host && context) {
-            bool ok = false;
-            if (key.isInt32()) {
-                ok = host->onGetElement(*context, static_cast<uint32_t>(key.toInt32()), value);
-            } else {
-                std::string name;
-                ok = narrowString(cx, key.toString(), name) && host->onGetProperty(*context, name, value);
-            }
+            bool ok = accessor.byKey(
+                cx, [&](uint32_t index) { return host->onGetElement(*context, index, value); },
+                [&](std::string_view name) { return host->onGetProperty(*context, name, value); });
             if (!ok)
                 return false;
         }
         if (!value.is(ScriptValueKind::None))
             return toEngineValue(cx, value, args.rval());
-        return readWritten(cx, holder, key, args.rval());
+        return readWritten(cx, accessor.holder, accessor.key, args.rval());
     }
 
     static bool hostSet(JSContext* cx, unsigned argc, JS::Value* vp)
     {
         JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-        JS::RootedObject holder(cx, &js::GetFunctionNativeReserved(&args.callee(), holderSlot).toObject());
-        JS::RootedValue key(cx, js::GetFunctionNativeReserved(&args.callee(), keySlot));
+        Accessor accessor(cx, args);
+        ScriptObject* host = accessor.host;
+        ScriptContext* context = accessor.context;
         JS::RootedValue written(cx, args.get(0));
-        ScriptObject* host = ScriptClass::hostOf(holder);
-        ScriptContext* context = ScriptContext::from(cx);
         if (host && context) {
             ScriptValue value = toScriptValue(cx, written);
-            bool ok = false;
-            if (key.isInt32()) {
-                ok = host->onSetElement(*context, static_cast<uint32_t>(key.toInt32()), value);
-            } else {
-                std::string name;
-                ok = narrowString(cx, key.toString(), name) && host->onSetProperty(*context, name, value);
-            }
+            bool ok = accessor.byKey(
+                cx, [&](uint32_t index) { return host->onSetElement(*context, index, value); },
+                [&](std::string_view name) { return host->onSetProperty(*context, name, value); });
             if (!ok)
                 return false;
         }
         args.rval().setUndefined();
-        return keepWritten(cx, holder, key, written);
+        return keepWritten(cx, accessor.holder, accessor.key, written);
     }
 
     // What scripts write to host-answered names is kept in a plain object of the holder's, so
@@ -459,69 +524,22 @@ void ScriptObject::releaseRoot()
 
 bool ScriptObject::getProperty(ScriptContext& context, std::string_view name, ScriptValue& value)
 {
-    value = ScriptValue::none();
-    JSContext* cx = context.engineContext();
-    if (!cx || !isBound())
-        return false;
-    JS::RootedObject object(cx, m_engineObject);
-    JSAutoRealm realm(cx, object);
-    JS::RootedId id(cx);
-    JS::RootedValue engineValue(cx);
-    if (!keyOf(cx, name, &id) || !JS_GetPropertyById(cx, object, id, &engineValue)) {
-        JS_ClearPendingException(cx);
-        return false;
-    }
-    value = toScriptValue(cx, engineValue);
-    return true;
+    return readProperty(context, m_engineObject, name, value);
 }
 
 bool ScriptObject::setProperty(ScriptContext& context, std::string_view name, const ScriptValue& value)
 {
-    JSContext* cx = context.engineContext();
-    if (!cx || !isBound())
-        return false;
-    JS::RootedObject object(cx, m_engineObject);
-    JSAutoRealm realm(cx, object);
-    JS::RootedId id(cx);
-    JS::RootedValue engineValue(cx);
-    if (!keyOf(cx, name, &id) || !toEngineValue(cx, value, &engineValue)
-        || !JS_SetPropertyById(cx, object, id, engineValue)) {
-        JS_ClearPendingException(cx);
-        return false;
-    }
-    return true;
+    return writeProperty(context, m_engineObject, name, value);
 }
 
 bool ScriptObject::getElement(ScriptContext& context, uint32_t index, ScriptValue& value)
 {
-    value = ScriptValue::none();
-    JSContext* cx = context.engineContext();
-    if (!cx || !isBound())
-        return false;
-    JS::RootedObject object(cx, m_engineObject);
-    JSAutoRealm realm(cx, object);
-    JS::RootedValue engineValue(cx);
-    if (!JS_GetElement(cx, object, index, &engineValue)) {
-        JS_ClearPendingException(cx);
-        return false;
-    }
-    value = toScriptValue(cx, engineValue);
-    return true;
+    return readProperty(context, m_engineObject, index, value);
 }
 
 bool ScriptObject::setElement(ScriptContext& context, uint32_t index, const ScriptValue& value)
 {
-    JSContext* cx = context.engineContext();
-    if (!cx || !isBound())
-        return false;
-    JS::RootedObject object(cx, m_engineObject);
-    JSAutoRealm realm(cx, object);
-    JS::RootedValue engineValue(cx);
-    if (!toEngineValue(cx, value, &engineValue) || !JS_SetElement(cx, object, index, engineValue)) {
-        JS_ClearPendingException(cx);
-        return false;
-    }
-    return true;
+    return writeProperty(context, m_engineObject, index, value);
 }
 
 bool ScriptObject::callMethod(ScriptContext& context, std::string_view name)
