@@ -17,26 +17,37 @@ ScriptJob::ScriptJob(
 
 void ScriptJob::run()
 {
-    // A detached job's owner may be gone: it tells no one, even while shutting down.
-    ScriptContext* context = m_context;
+    // A detached job's owner may be gone: it tells no one, even while shutting down. A job
+    // that goes on counts itself in first, so that its context, and the owner closing it,
+    // wait for it to end.
+    ScriptContext* context = nullptr;
+    {
+        std::lock_guard guard(m_startMutex);
+        context = m_context;
+        if (context)
+            context->jobStarted();
+    }
     if (!context) {
         delete this;
         return;
     }
-    if (Process::shuttingDown) {
-        tell(ScriptValue::none());
-        delete this;
-        return;
+    ScriptValue result;
+    if (!Process::shuttingDown) {
+        m_startTime = static_cast<uint32_t>(std::time(nullptr));
+        m_evaluating = true;
+        result = context->evaluate(m_text, ScriptStart::Job, &m_cancelled);
+        m_evaluating = false;
     }
-    context->jobStarted();
-    m_startTime = static_cast<uint32_t>(std::time(nullptr));
-    m_evaluating = true;
-    ScriptValue result = context->evaluate(m_text, ScriptStart::Job, &m_cancelled);
-    m_evaluating = false;
     tell(result);
     // The same context that was counted in, even when the owner detached the job meanwhile.
     delete this;
     context->jobEnded();
+}
+
+void ScriptJob::detach()
+{
+    std::lock_guard guard(m_startMutex);
+    m_context = nullptr;
 }
 
 void ScriptJob::cancel()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class ScriptContext;
 class ScriptJob;
@@ -42,8 +43,9 @@ public:
     // Seconds since 1970, set when the evaluation starts; 0 before.
     uint32_t startTime() const { return m_startTime; }
     ScriptContext* context() const { return m_context; }
-    // Clears the context reference: a detached job that has not started does nothing.
-    void detach() { m_context = nullptr; }
+    // Clears the context reference. Once detach returns, the job has either counted itself
+    // into its context (which then waits for it when it closes) or it does nothing at all.
+    void detach();
     // Stops the job: one that has not started reports None without evaluating; a running one
     // is stopped through its context's abort. Any thread.
     void cancel();
@@ -53,6 +55,8 @@ private:
     void tell(const ScriptValue&);
 
     ScriptJobListener* m_listener;
+    // Held while the job counts itself in and while it is detached.
+    std::mutex m_startMutex;
     std::atomic<ScriptContext*> m_context;
     const char* m_text;
     ScriptJobType m_type;

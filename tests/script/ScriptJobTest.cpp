@@ -194,6 +194,25 @@ TEST(ScriptJob, WhileShuttingDownReportsNoneWithoutEvaluating)
     EXPECT_FALSE(evaluated);
 }
 
+TEST(ScriptJob, WhileShuttingDownItCountsItselfAsRunningWhileTheListenerIsTold)
+{
+    // A document being destroyed closes its context, which waits only for jobs counted in: a
+    // job that told the document uncounted could reach it after it was gone.
+    auto pool = scriptPool(1);
+    TestContext tesk;
+    RecordingListener listener;
+    int runningInListener = -1;
+    listener.onDone
+        = [&](ScriptJob& job, const ScriptValue&) { runningInListener = job.context()->running(); };
+    Process::shuttingDown = true;
+    pool->post(new ScriptJob(&listener, &tesk.context(), "true", ScriptJobType::Refresh));
+    bool reported = listener.waitFor(1);
+    Process::shuttingDown = false;
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(runningInListener, 1);
+    EXPECT_TRUE(eventually([&] { return tesk.context().running() == 0; }));
+}
+
 // One Tesk's queue as the document keeps it: only the head job is in the pool; when it is done
 // the next one is posted.
 class TeskQueue : public ScriptJobListener
