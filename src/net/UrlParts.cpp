@@ -150,3 +150,19 @@ std::string urlToText(const UrlParts& parts)
     text += parts.query.value_or(std::string());
     return text;
 }
+
+std::string hidePassword(std::string_view address)
+{
+    size_t start = address.find("://");
+    start = start == npos ? 0 : start + 3;
+    size_t end = address.find_first_of("/?#", start);
+    std::string_view authority = address.substr(start, end == npos ? npos : end - start);
+    size_t at = authority.rfind('@');
+    size_t colon = authority.find(':');
+    if (at == npos || colon == npos || colon > at)
+        return std::string(address);
+    std::string hidden(address.substr(0, start + colon + 1));
+    hidden += "***";
+    hidden += address.substr(start + at);
+    return hidden;
+}

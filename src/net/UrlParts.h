@@ -25,3 +25,7 @@ bool parseUrl(std::string_view text, UrlParts& parts);
 
 // The canonical text of parts; also the download-cache key of a fetch.
 std::string urlToText(const UrlParts& parts);
+
+// The address as written, with the password of its user information shown as "***": for
+// messages, which never show a password.
+std::string hidePassword(std::string_view address);

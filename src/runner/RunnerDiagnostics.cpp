@@ -1,6 +1,7 @@
 #include "runner/RunnerDiagnostics.h"
 
 #include "docs/TeskDocument.h"
+#include "net/UrlParts.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptJob.h"
 #include "script/ScriptValue.h"
@@ -223,5 +224,5 @@ void RunnerDiagnostics::requestFailed(std::string_view url, std::string_view rea
         if (const RunnerTesk* single = m_single)
             prefix = single->document.fileName() + ": ";
     }
-    writeLine(prefix + "HTTP request failed: " + oneLine(url) + ": " + oneLine(reason));
+    writeLine(prefix + "HTTP request failed: " + oneLine(hidePassword(url)) + ": " + oneLine(reason));
 }

@@ -6,6 +6,7 @@
 #include "docs/TagId.h"
 #include "docs/TeskDocument.h"
 #include "docs/TextBuffer.h"
+#include "net/UrlParts.h"
 #include "runner/RunnerDiagnostics.h"
 #include "runner/RunnerEnvironment.h"
 #include "runner/RunnerOptions.h"
@@ -73,8 +74,8 @@ int TeskRun::run()
         }
     }
     if (m_options.proxy && !RunnerEnvironment::useProxy(*m_options.proxy)) {
-        std::fprintf(
-            m_errors, "nimbrel-tesk: the proxy address %s names no host\n", m_options.proxy->c_str());
+        std::fprintf(m_errors, "nimbrel-tesk: the proxy address %s names no host\n",
+            hidePassword(*m_options.proxy).c_str());
         return 2;
     }
 

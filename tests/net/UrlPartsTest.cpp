@@ -24,7 +24,6 @@ void PrintTo(const UrlCase& c, std::ostream* os)
     *os << '"' << c.text << '"';
 }
 
-
 std::optional<std::string> expected(const char* text)
 {
     return text ? std::optional<std::string>(text) : std::nullopt;
@@ -99,4 +98,19 @@ TEST(UrlParts, ParsingAgainForgetsEarlierParts)
     EXPECT_EQ(urlToText(parts), "http://two");
 }
 
+}
+
+TEST(UrlParts, MessagesShowAnAddressWithoutItsPassword)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        { "http://user:secret@proxy.example:3128", "http://user:***@proxy.example:3128" },
+        { "http://user:s@cr:et@host/p@th?q=a:b@c", "http://user:***@host/p@th?q=a:b@c" },
+        { "http://user:secret@", "http://user:***@" },
+        { "user:secret@host", "user:***@host" },
+        { "http://user@host/a:b@c", "http://user@host/a:b@c" },
+        { "http://host:80/", "http://host:80/" },
+        { "", "" },
+    };
+    for (auto [address, shown] : cases)
+        EXPECT_EQ(hidePassword(address), shown) << address;
 }

@@ -376,6 +376,24 @@ TEST_F(RunnerEndToEnd, HttpFailuresGoToStandardError)
         << result.errors;
 }
 
+TEST_F(RunnerEndToEnd, MessagesNeverShowAPassword)
+{
+    write("news.tesk", feedTesk(m_server.url("/rss")));
+    RunnerResult badProxy = runRunner({ "run", path("news.tesk"), "--proxy", "http://user:secret@" });
+    EXPECT_EQ(badProxy.exitCode, 2);
+    EXPECT_NE(badProxy.errors.find("http://user:***@"), std::string::npos) << badProxy.errors;
+    EXPECT_EQ(badProxy.errors.find("secret"), std::string::npos) << badProxy.errors;
+
+    m_server.setReply("/gone", TestReply::status(404, "Not Found", "<html>gone</html>"));
+    std::string address = m_server.url("/gone");
+    address.insert(address.find("://") + 3, "user:secret@");
+    write("gone.tesk", feedTesk(address));
+    RunnerResult failed = runRunner({ "run", path("gone.tesk") });
+    EXPECT_NE(failed.errors.find("HTTP request failed: http://user:***@"), std::string::npos)
+        << failed.errors;
+    EXPECT_EQ(failed.errors.find("secret"), std::string::npos) << failed.errors;
+}
+
 TEST_F(RunnerEndToEnd, RequestsGoThroughTheProxyGivenForTheRun)
 {
     HttpTestProxy proxy;
