@@ -105,8 +105,9 @@ void IconSlot::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std::opt
         std::lock_guard guard(m_lock);
         if (!m_downloading || !m_url || *m_url != job.url())
             return;
+        // The handle stays until the next value: cancelling it is how the slot's destruction
+        // waits for this call to end.
         m_downloading = false;
-        m_download = {};
         if (image)
             m_image = *image;
     }

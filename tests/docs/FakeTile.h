@@ -4,12 +4,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 // A tile that counts what its document asks of it.
 class FakeTile final : public TileView
 {
 public:
-    void repaint() override { ++repaints; }
+    void repaint() override
+    {
+        ++repaints;
+        if (onRepaint)
+            onRepaint();
+    }
     void layoutItems() override { ++layouts; }
     void setSlotBlanked(IconSlotId slot, bool blanked) override
     {
@@ -34,6 +40,8 @@ public:
     std::atomic<bool> small { false };
     std::atomic<bool> alwaysOnTop { false };
     std::atomic<uint8_t> alpha { 255 };
+    // Called at each repaint, on the thread that asks for it.
+    std::function<void()> onRepaint;
     bool placedAtSavedPosition { false };
     bool placedOnFreeArea { false };
 };

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 #include <QBuffer>
 #include <QImage>
 
@@ -107,6 +111,37 @@ TEST_F(IconDownloads, AnErrorPageLeavesTheSlotWithoutImage)
     ASSERT_TRUE(eventually([&] { return !document.iconSlot(IconSlotId::A).isDownloading(); }));
     EXPECT_TRUE(document.iconSlot(IconSlotId::A).image().isNull());
     EXPECT_FALSE(cache.lookup(server.url("/missing.gif")));
+}
+
+TEST_F(IconDownloads, DestroyingADocumentWaitsForADownloadStillReportingToIt)
+{
+    server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>no</html>"));
+    auto doomed = std::make_unique<TeskDocument>("d.tesk");
+    FakeTile doomedTile;
+    doomed->setTile(&doomedTile);
+    const std::thread::id testThread = std::this_thread::get_id();
+    std::promise<void> destroyed;
+    std::future<void> destruction = destroyed.get_future();
+    std::thread destroyer;
+    std::atomic<bool> reported { false };
+    bool destroyedDuringReport = false;
+    // Inside the slot's report, on the download thread, the document goes from elsewhere.
+    doomedTile.onRepaint = [&] {
+        if (std::this_thread::get_id() == testThread || destroyer.joinable())
+            return;
+        destroyer = std::thread([&] {
+            doomed.reset();
+            destroyed.set_value();
+        });
+        destroyedDuringReport
+            = destruction.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+        reported = true;
+    };
+    doomed->setIconOverride(IconSlotId::A, server.url("/missing.gif"));
+    ASSERT_TRUE(eventually([&] { return reported.load(); }));
+    destruction.wait();
+    destroyer.join();
+    EXPECT_FALSE(destroyedDuringReport);
 }
 
 TEST_F(IconDownloads, TheFilesBannerIsDownloadedToFitItsBox)
