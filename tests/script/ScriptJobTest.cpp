@@ -99,7 +99,8 @@ TEST(ScriptJob, RecordsWhenItEvaluates)
     EXPECT_TRUE(evaluatingInside);
     EXPECT_GE(startInside, before);
     EXPECT_LE(startInside, static_cast<uint32_t>(std::time(nullptr)));
-    EXPECT_EQ(tesk.context().running(), 0);
+    // The job counts itself out after its listener was told.
+    EXPECT_TRUE(eventually([&] { return tesk.context().running() == 0; }));
 }
 
 TEST(ScriptJob, CountsItselfAsRunningWhileTheListenerIsTold)
