@@ -176,7 +176,8 @@ TEST_F(Collection, AFileCopiedInWhileRunningBecomesATeskAndADeletedOneGoes)
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         out << text.substr(20);
     }
-    ASSERT_TRUE(eventually([&] { return collection->count() == 2; }, std::chrono::seconds(2)));
+    // The Tesk is listed before it is loaded; marking the settings changed ends its adding.
+    ASSERT_TRUE(eventually([&] { return collection->count() == 2 && settings->isChanged(); }));
     TeskDocument* added = collection->at(1);
     EXPECT_EQ(added->fileName(), "weather.tesk");
     EXPECT_TRUE(eventually([&] { return host.rowsNow() == Names { "Alpha", "Weather" }; }));
@@ -185,10 +186,9 @@ TEST_F(Collection, AFileCopiedInWhileRunningBecomesATeskAndADeletedOneGoes)
     EXPECT_EQ(added->layout().nw, 9u);
     EXPECT_EQ(added->layout().zh, 7u);
     EXPECT_TRUE(static_cast<FakeTile*>(added->tile())->placedOnFreeArea);
-    EXPECT_TRUE(settings->isChanged());
 
     std::filesystem::remove(root.file("mytesks/a.tesk"));
-    ASSERT_TRUE(eventually([&] { return collection->count() == 1; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(eventually([&] { return collection->count() == 1; }));
     EXPECT_EQ(collection->at(0)->fileName(), "weather.tesk");
     EXPECT_TRUE(eventually([&] { return host.rowsNow() == Names { "Weather" }; }));
 }
