@@ -10,7 +10,7 @@
 #include "docs/TextBuffer.h"
 #include "net/DownloadCache.h"
 #include "support/HttpTestServer.h"
-#include "support/TemporaryFolder.h"
+#include "support/PoolOrder.h"
 #include "support/WatchdogRunner.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +87,9 @@ TEST_F(IconDownloads, ADownloadThatEndsAfterANewValueIsDropped)
         TestReply { TestReply::ok(encodedImage(16, 16)).bytes, false, std::chrono::milliseconds(300) });
     document.setIconOverride(IconSlotId::B, server.url("/slow.png"));
     EXPECT_TRUE(document.iconSlot(IconSlotId::B).isDownloading());
+    ASSERT_TRUE(server.waitForRequests(1));
     document.setIconOverride(IconSlotId::B, "42");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(jobsPostedBeforeHaveRun(pool, JobKind::Download));
     EXPECT_TRUE(document.iconSlot(IconSlotId::B).image().isNull());
     EXPECT_EQ(document.iconSlot(IconSlotId::B).text(), "42");
 }
@@ -170,7 +171,7 @@ TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
         // Destroyed while the first answer is still on its way.
         ASSERT_TRUE(server.waitForRequests(1));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(jobsPostedBeforeHaveRun(pool, JobKind::Download));
     EXPECT_EQ(server.hits("/slow.png"), 1);
 }
 
