@@ -74,12 +74,14 @@ bool showsWindows()
         });
     }
 
+    // Signals are taken before the instance can be reached: whoever finds its socket may
+    // already end it with SIGTERM, and then the quit sequence runs as soon as the loop does.
+    QuitSignals quitSignals;
     SingleInstanceGuard* guard = Process::instanceGuard;
     InstanceServer server(
         guard->socketPath(), [&dispatcher](int code) { dispatcher.postInstanceRequest(code); });
     if (!server.listen())
         notice("second starts cannot reach this instance (the instance socket cannot be made)");
-    QuitSignals quitSignals;
 
     // Later services join the start sequence here, one line each (see core/Lifecycle.h).
     addStartStep(StartStep::Settings, [] { Settings::openForProcess(); });
