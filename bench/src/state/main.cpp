@@ -1,6 +1,7 @@
 // Loads a generated preferences file of 100 Tesks with 1,000 items each into Tesk documents
 // and saves it again, as the program does at start and at every timed save. Prints the times
-// (best of several runs), the bytes written and the process's peak resident memory.
+// (best of several runs, and the first load, which like the program's start finds no memory of
+// the process to reuse), the bytes written and the process's peak resident memory.
 #include "core/Process.h"
 #include "docs/MarkupNode.h"
 #include "docs/MarkupWriter.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
     auto fileSize = std::filesystem::file_size(root + "/preferences.xml");
     long baseline = peakKilobytes();
 
+    double firstLoad = 0;
     double bestLoad = 1e30;
     double bestRead = 1e30;
     double bestSave = 1e30;
@@ -133,7 +135,10 @@ int main(int argc, char** argv)
             if (auto document = TeskDocument::fromStateEntry(*entry, StateFormat::Current, teskFolder, Now))
                 entries.documents.push_back(std::move(document));
         }
-        bestLoad = std::min(bestLoad, milliseconds(Clock::now() - start));
+        double load = milliseconds(Clock::now() - start);
+        if (run == 0)
+            firstLoad = load;
+        bestLoad = std::min(bestLoad, load);
         // As the program does once the collection has loaded.
         settings->releaseTree();
 
@@ -156,6 +161,7 @@ int main(int argc, char** argv)
         double(fileSize) / 1e6, megabytes);
     std::printf("load into documents: %.1f ms (%.1f ms per MB; reading and parsing the file %.1f ms)\n",
         bestLoad, bestLoad / (double(fileSize) / 1e6), bestRead);
+    std::printf("first load:          %.1f ms\n", firstLoad);
     std::printf("save:                %.1f ms (%.1f ms per MB written, flushed to disk)\n", bestSave,
         bestSave / megabytes);
     std::printf("peak resident memory: %.1f MB (%.1f MB before loading; best of %d runs)\n",
