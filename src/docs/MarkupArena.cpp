@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
@@ -11,9 +10,10 @@ namespace {
 constexpr size_t smallestBlock = 16 * 1024;
 constexpr size_t largestBlock = 2 * 1024 * 1024;
 
+// Alignments are powers of two.
 size_t paddingFor(const char* place, size_t alignment)
 {
-    return (alignment - reinterpret_cast<uintptr_t>(place) % alignment) % alignment;
+    return (0 - reinterpret_cast<uintptr_t>(place)) & (alignment - 1);
 }
 
 }
@@ -54,12 +54,4 @@ void* MarkupArena::allocate(size_t size, size_t alignment)
     m_next = piece + size;
     m_left -= padding + size;
     return piece;
-}
-
-char* MarkupArena::copyText(std::string_view text)
-{
-    auto* copy = static_cast<char*>(allocate(text.size() + 1, 1));
-    std::memcpy(copy, text.data(), text.size());
-    copy[text.size()] = 0;
-    return copy;
 }

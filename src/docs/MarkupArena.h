@@ -1,14 +1,15 @@
 #pragma once
 
+#include "docs/TextBuffer.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 #include <vector>
 
-// The storage of a parsed tree's nodes and texts: blocks handed out piece by piece and freed
-// together with the tree's root, so that parsing a big file costs few allocations and few
-// page faults. Blocks grow with the tree, from 16 KB to 2 MB.
+// The storage of a parsed tree, freed together with the tree's root: the parsed buffer, in which
+// the texts lie, and the nodes in blocks handed out piece by piece, so that parsing a big file
+// costs few allocations and few page faults. Blocks grow with the tree, from 16 KB to 2 MB.
 class MarkupArena
 {
 public:
@@ -17,8 +18,8 @@ public:
     MarkupArena& operator=(const MarkupArena&) = delete;
 
     void* allocate(size_t size, size_t alignment);
-    // A zero-terminated copy of the bytes.
-    char* copyText(std::string_view text);
+    // Keeps the buffer the tree's texts lie in.
+    void keepTexts(TextBuffer texts) { m_texts = std::move(texts); }
 
 private:
     struct FreeBlock
@@ -33,4 +34,5 @@ private:
     char* m_next { nullptr };
     size_t m_left { 0 };
     size_t m_total { 0 };
+    TextBuffer m_texts;
 };

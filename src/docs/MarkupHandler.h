@@ -3,9 +3,10 @@
 #include <span>
 #include <string_view>
 
-// The markup reader's client. Every text handed over lies in the reader's buffer and is valid
-// during the call only: a handler copies what it keeps. The bytes of onText may be changed in
-// place (the buffer is the reader's scratch space).
+// The markup reader's client. Every text handed over lies in the reader's buffer, and the reader
+// never changes a byte once it has handed it over: a handler copies what it keeps, or keeps the
+// buffer. The bytes of onText may be changed in place, and so may the byte after them (the
+// reader never reads it again; after a text that runs to the end it is the buffer's zero).
 class MarkupHandler
 {
 public:

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 MarkupNode::MarkupNode(Kind kind, TagId tag)
     : m_kind(kind)
@@ -60,27 +61,28 @@ MarkupNode::~MarkupNode()
 {
     // A parsed tree made only of nodes in its arena goes with the arena in one piece.
     if (m_arena && !m_hasHeapNodes)
-        m_firstChild = m_lastChild = nullptr;
+        m_firstChild = nullptr;
     deleteChildren();
     dropText();
 }
 
-// Without recursion: a tree may be as deep as its file is long. Nodes in the root's arena
-// are only unlinked; the arena goes with the root.
+// Without recursion (a tree may be as deep as its file is long): children go before their
+// parent, walking back up through the parent links. Nodes in the root's arena are only
+// unlinked; the arena goes with the root.
 void MarkupNode::deleteChildren()
 {
-    MarkupNode* pending = m_firstChild;
-    m_firstChild = m_lastChild = nullptr;
-    while (pending) {
-        MarkupNode* node = pending;
-        pending = node->m_nextSibling;
-        if (node->m_firstChild) {
-            node->m_lastChild->m_nextSibling = pending;
-            pending = node->m_firstChild;
-            node->m_firstChild = node->m_lastChild = nullptr;
+    MarkupNode* node = std::exchange(m_firstChild, nullptr);
+    while (node) {
+        if (MarkupNode* child = std::exchange(node->m_firstChild, nullptr)) {
+            node = child;
+            continue;
         }
+        MarkupNode* next = node->m_nextSibling;
+        if (!next && node->m_parent != this)
+            next = node->m_parent; // its children are gone: its turn comes
         if (!node->m_inArena)
             delete node;
+        node = next;
     }
 }
 
@@ -96,19 +98,26 @@ MarkupNode* MarkupNode::appendChild(std::unique_ptr<MarkupNode> owned)
     while (top->m_parent)
         top = top->m_parent;
     top->m_hasHeapNodes = true;
-    return appendNode(owned.release());
+    return appendNode(owned.release(), lastChild());
 }
 
-MarkupNode* MarkupNode::appendNode(MarkupNode* child)
+MarkupNode* MarkupNode::appendNode(MarkupNode* child, MarkupNode* last)
 {
     child->m_parent = this;
     child->m_nextSibling = nullptr;
-    if (m_lastChild)
-        m_lastChild->m_nextSibling = child;
+    if (last)
+        last->m_nextSibling = child;
     else
         m_firstChild = child;
-    m_lastChild = child;
     return child;
+}
+
+MarkupNode* MarkupNode::lastChild() const
+{
+    MarkupNode* last = m_firstChild;
+    while (last && last->m_nextSibling)
+        last = last->m_nextSibling;
+    return last;
 }
 
 std::string_view MarkupNode::text() const

@@ -10,7 +10,9 @@
 #include <string_view>
 
 // One node of a markup tree: an element (with its TagId, and its own name when the name is
-// unknown) or a text. A node owns its children, which form a list in document order.
+// unknown) or a text. A node owns its children, which form a list in document order. A parsed
+// tree's nodes lie in its root's arena and their texts in the buffer that was parsed, which the
+// arena keeps: a node is kept small, as a big file's tree has hundreds of thousands of them.
 //
 // The typed look-ups take a path that starts below this node. A path's value is the content
 // of the reached element's first child when that child is a text; an element without such a
@@ -29,7 +31,7 @@ public:
 
     // Deletes the children and the own text.
     void clear();
-    // Appends at the end of the children and answers the child.
+    // Appends at the end of the children and answers the child (walks the children).
     MarkupNode* appendChild(std::unique_ptr<MarkupNode> child);
 
     // The element reached by the path, or null. Among children with the first step's id the
@@ -66,14 +68,16 @@ public:
 
     MarkupNode* parent() const { return m_parent; }
     MarkupNode* firstChild() const { return m_firstChild; }
-    MarkupNode* lastChild() const { return m_lastChild; }
+    // Walks the children.
+    MarkupNode* lastChild() const;
     MarkupNode* nextSibling() const { return m_nextSibling; }
 
 private:
     friend class TreeBuilder;
 
     MarkupNode(Kind kind, TagId tag);
-    MarkupNode* appendNode(MarkupNode* child);
+    // Links the child after `last`, the current last child (null when there is none).
+    MarkupNode* appendNode(MarkupNode* child, MarkupNode* last);
     void setText(const char* text, size_t length, bool owned);
     void dropText();
     void deleteChildren();
@@ -84,11 +88,10 @@ private:
     bool m_ownsText : 1 { false };
     bool m_hasHeapNodes : 1 { false }; // a node made apart was appended somewhere below
     uint32_t m_textLength { 0 };
-    // A text's content or an unknown element's name, zero-terminated; empty for known names.
+    // A text's content (zero-terminated) or an unknown element's name; empty for known names.
     const char* m_text { "" };
     MarkupNode* m_parent { nullptr };
     MarkupNode* m_firstChild { nullptr }; // owned, with its following siblings
-    MarkupNode* m_lastChild { nullptr };
     MarkupNode* m_nextSibling { nullptr }; // owned by the parent
-    std::unique_ptr<MarkupArena> m_arena; // a parsed tree's root: the storage of its nodes
+    std::unique_ptr<MarkupArena> m_arena; // a parsed tree's root: the storage of its nodes and texts
 };

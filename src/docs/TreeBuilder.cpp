@@ -8,20 +8,21 @@
 #include "text/TextHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
-#include <string>
 
 TreeBuilder::TreeBuilder() = default;
 TreeBuilder::~TreeBuilder() = default;
 
-std::unique_ptr<MarkupNode> TreeBuilder::takeRoot()
+std::unique_ptr<MarkupNode> TreeBuilder::takeRoot(TextBuffer texts)
 {
-    finishJoin();
-    m_current = m_last = nullptr;
+    m_current = m_currentLast = m_openText = nullptr;
     m_openKnown.fill(0);
     m_openUnknown.clear();
-    if (m_root)
+    if (m_root) {
+        m_arena->keepTexts(std::move(texts));
         m_root->m_arena = std::move(m_arena);
+    }
     m_arena.reset();
     return std::move(m_root);
 }
@@ -32,6 +33,12 @@ MarkupNode* TreeBuilder::newNode(bool element, TagId tag)
     auto* node = new (place) MarkupNode(element ? MarkupNode::Kind::Element : MarkupNode::Kind::Text, tag);
     node->m_inArena = true;
     return node;
+}
+
+void TreeBuilder::append(MarkupNode* node)
+{
+    m_current->appendNode(node, m_currentLast);
+    m_currentLast = node;
 }
 
 uint32_t& TreeBuilder::openCount(const MarkupNode& element)
@@ -50,13 +57,14 @@ bool TreeBuilder::matches(const MarkupNode& element, TagId tag, std::string_view
 
 void TreeBuilder::onStartTag(std::string_view name)
 {
-    finishJoin();
+    m_openText = nullptr;
     TagId tag = tagIdOf(name);
     MarkupNode* element;
     if (m_current) {
-        element = m_current->appendNode(newNode(true, tag));
+        element = newNode(true, tag);
         if (tag == TagId::Undefined)
-            element->setText(m_arena->copyText(name), name.size(), false);
+            element->setText(name.data(), name.size(), false);
+        append(element);
     } else {
         if (m_root)
             return; // only reachable after takeRoot; never a second root
@@ -65,14 +73,15 @@ void TreeBuilder::onStartTag(std::string_view name)
         element = m_root.get();
     }
     ++openCount(*element);
-    m_current = m_last = element;
+    m_current = element;
+    m_currentLast = nullptr;
 }
 
 void TreeBuilder::onEndTag(std::string_view name)
 {
     if (!m_current)
         return;
-    finishJoin();
+    m_openText = nullptr;
     TagId tag = tagIdOf(name);
     uint32_t open = 0;
     if (tag != TagId::Undefined) {
@@ -84,77 +93,76 @@ void TreeBuilder::onEndTag(std::string_view name)
     // The nearest open match is the root only when the root is the one open match: then,
     // as when nothing matches, nothing closes.
     bool closes = open > 1 || (open == 1 && !matches(*m_root, tag, name));
-    if (closes) {
-        MarkupNode* element = m_current;
-        while (true) {
-            --openCount(*element);
-            if (matches(*element, tag, name))
-                break;
-            element = element->parent();
-        }
-        m_current = element->parent();
+    if (!closes)
+        return;
+    MarkupNode* element = m_current;
+    while (true) {
+        --openCount(*element);
+        if (matches(*element, tag, name))
+            break;
+        element = element->parent();
     }
-    m_last = m_current;
+    m_current = element->parent();
+    m_currentLast = element;
 }
 
 void TreeBuilder::onText(std::span<char> text)
 {
     if (!m_current || std::all_of(text.begin(), text.end(), isBlankByte))
         return;
-    if (m_last && m_last->isText()) {
+    if (m_openText) {
         joinText(text);
         return;
     }
     size_t length = text.size();
-    m_lastCollapsed = false;
+    m_openCollapsed = false;
     if (m_current->tag() == TagId::note) {
         length = collapseWhitespace(text.data(), length, LineMode::MultiLine);
     } else if (m_current->tag() != TagId::teskscript) {
         length = collapseWhitespace(text.data(), length, LineMode::SingleLine);
-        m_lastCollapsed = true;
+        m_openCollapsed = true;
     }
-    MarkupNode* node = m_current->appendNode(newNode(false, TagId::Undefined));
-    node->setText(m_arena->copyText({ text.data(), length }), length, false);
-    m_last = node;
+    // The byte after a text is free: the reader has passed it.
+    text.data()[length] = 0;
+    MarkupNode* node = newNode(false, TagId::Undefined);
+    node->setText(text.data(), length, false);
+    append(node);
+    m_openText = node;
+    m_openContent = text.first(length);
 }
 
-// The last text node's content followed by the text, collapsed to one line as a whole. When
-// the content is collapsed already, only the text needs collapsing and at most one blank
-// joins the two.
+// The open text followed by the text, collapsed to one line as a whole, in place: the text
+// lies after the open one, behind at least one byte of markup, so it moves down. When the open
+// text is collapsed already, only the text needs collapsing and at most one blank joins the two.
 void TreeBuilder::joinText(std::span<char> text)
 {
-    if (!m_joining) {
-        m_joined.assign(m_last->text());
-        m_joining = true;
-    }
-    if (m_lastCollapsed && !m_joined.empty()) {
+    char* start = m_openContent.data();
+    char* end = start + m_openContent.size();
+    size_t length;
+    if (m_openCollapsed && !m_openContent.empty()) {
         bool leadingBlank = isBlankByte(text[0]);
-        size_t length = collapseWhitespace(text.data(), text.size(), LineMode::SingleLine);
+        size_t added = collapseWhitespace(text.data(), text.size(), LineMode::SingleLine);
         if (leadingBlank)
-            m_joined.push_back(' ');
-        m_joined.append(text.data(), length);
+            *end++ = ' ';
+        std::memmove(end, text.data(), added);
+        length = static_cast<size_t>(end - start) + added;
     } else {
-        m_joined.append(text.data(), text.size());
-        m_joined.resize(collapseWhitespace(m_joined.data(), m_joined.size(), LineMode::SingleLine));
-        m_lastCollapsed = true;
+        std::memmove(end, text.data(), text.size());
+        length = collapseWhitespace(start, m_openContent.size() + text.size(), LineMode::SingleLine);
+        m_openCollapsed = true;
     }
-    m_last->setText(m_joined.data(), m_joined.size(), false);
-}
-
-void TreeBuilder::finishJoin()
-{
-    if (!m_joining)
-        return;
-    m_last->setText(m_arena->copyText(m_joined), m_joined.size(), false);
-    m_joined.clear();
-    m_joining = false;
+    start[length] = 0;
+    m_openText->setText(start, length, false);
+    m_openContent = { start, length };
 }
 
 std::unique_ptr<MarkupNode> parseMarkup(TextBuffer& buffer)
 {
+    // The tree keeps the storage its texts lie in.
+    TextBuffer texts = buffer.ownsStorage() ? std::move(buffer) : TextBuffer(buffer.view());
     TreeBuilder builder;
-    MarkupReader::parse(buffer, builder);
-    return builder.takeRoot();
+    MarkupReader::parse(texts, builder);
+    return builder.takeRoot(std::move(texts));
 }
 
 std::unique_ptr<MarkupNode> readMarkupFile(std::string_view path)

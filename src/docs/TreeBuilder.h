@@ -5,7 +5,6 @@
 
 #include <array>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -19,6 +18,10 @@ class TextBuffer;
 // that follows a text is appended to it and the whole collapsed to one line. An end tag closes
 // the nearest open element of its name and everything inside it; one that names the root or
 // nothing open changes nothing.
+//
+// Texts and unknown names stay where the reader found them: they are normalised in the buffer
+// (which only shrinks them, and a joined text fits where its pieces and the markup between them
+// were), so the tree keeps the buffer instead of copies.
 class TreeBuilder final : public MarkupHandler
 {
 public:
@@ -29,35 +32,39 @@ public:
     void onEndTag(std::string_view name) override;
     void onText(std::span<char> text) override;
 
-    // The tree built so far (null when no start tag came); the builder is then empty.
-    std::unique_ptr<MarkupNode> takeRoot();
+    // The tree built so far (null when no start tag came), which keeps the buffer the reader
+    // read; the builder is then empty.
+    std::unique_ptr<MarkupNode> takeRoot(TextBuffer texts);
 
 private:
     MarkupNode* newNode(bool element, TagId tag);
+    // Appends the node to the current element.
+    void append(MarkupNode*);
     void joinText(std::span<char> text);
-    void finishJoin();
     uint32_t& openCount(const MarkupNode& element);
     bool matches(const MarkupNode& element, TagId tag, std::string_view name) const;
 
     std::unique_ptr<MarkupNode> m_root;
-    // Every node but the root, and every text, until takeRoot hands it to the root.
+    // Every node but the root, until takeRoot hands it to the root.
     std::unique_ptr<MarkupArena> m_arena;
-    // Whether the last text node is collapsed to one line already (then a text appended to it
-    // only needs its own collapsing).
-    bool m_lastCollapsed { false };
-    // The content of the last text node while texts keep being appended to it, so that many
-    // pieces in a row cost linear time; moved into the arena once another node follows.
-    std::string m_joined;
-    bool m_joining { false };
     MarkupNode* m_current { nullptr };
-    MarkupNode* m_last { nullptr };
+    MarkupNode* m_currentLast { nullptr }; // the current element's last child
+    // The last text node while no tag followed it, so that a text can still be appended to it,
+    // and where its content lies.
+    MarkupNode* m_openText { nullptr };
+    std::span<char> m_openContent;
+    // Whether the open text is collapsed to one line already (then a text appended to it only
+    // needs its own collapsing).
+    bool m_openCollapsed { false };
     // How many elements of each name are open (the current element and its ancestors), so
     // that an end tag that closes nothing costs no walk up a deep tree.
     std::array<uint32_t, knownTagCount + 1> m_openKnown {};
     std::unordered_map<std::string_view, uint32_t> m_openUnknown;
 };
 
-// Parses the buffer (changing it) into a tree; null when it holds no start tag.
+// Parses the buffer into a tree, which takes over the buffer's storage: the buffer is left
+// empty (one that borrows its storage is copied instead, and left as it was). Null when it
+// holds no start tag.
 std::unique_ptr<MarkupNode> parseMarkup(TextBuffer& buffer);
 // Reads and parses a whole file; null when the file is missing, unreadable, empty or holds
 // 20,971,520 bytes or more, and when it holds no start tag.

@@ -4,6 +4,7 @@
 #include "docs/TextBuffer.h"
 #include "docs/TreeBuilder.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -183,4 +184,54 @@ TEST(TreeBuilder, SurvivesDeepNestingAndManyStrayEndTags)
     while (deepest->firstChild() && deepest->firstChild()->isElement())
         deepest = deepest->firstChild();
     EXPECT_EQ(deepest->value(), "x");
+}
+
+TEST(TreeBuilder, TextsEndWhereTheyEndThoughTheyStayInTheBuffer)
+{
+    // Texts shrink in place when comments are cut, sections joined and blanks collapsed: the
+    // bytes left behind them must not read as part of them.
+    struct Case
+    {
+        std::string_view markup;
+        std::string_view value;
+        long number;
+    };
+    const Case cases[] = {
+        { "<r><nx>1<!--x-->23456789</nx></r>", "123456789", 123456789 },
+        { "<r><nx><![CDATA[12]]><![CDATA[34]]>5678</nx></r>", "12345678", 12345678 },
+        { "<r><nx><![CDATA[1]]>2<!---->3</nx></r>", "123", 123 },
+        { "<r><nx>  4   5678  </nx></r>", "4 5678", 4 }, { "<r><nx>7<x>8</x></nx></r>", "7", 7 },
+        { "<r><nx><![CDATA[9]]>", "9", 9 }, // an open section runs to the end of the buffer
+    };
+    for (const auto& c : cases) {
+        TextBuffer buffer(c.markup);
+        auto root = parseMarkup(buffer);
+        ASSERT_TRUE(root) << c.markup;
+        EXPECT_EQ(root->valueAt(TagId::nx), c.value) << c.markup;
+        EXPECT_EQ(root->longAt(-1, TagId::nx), c.number) << c.markup;
+        EXPECT_EQ(std::strlen(root->valueAt(TagId::nx)->data()), c.value.size()) << c.markup;
+    }
+}
+
+TEST(TreeBuilder, TheTreeKeepsTheBufferItWasParsedFrom)
+{
+    std::unique_ptr<MarkupNode> root;
+    {
+        TextBuffer buffer(std::string_view("<tesk><title> kept </title><odd>x</odd></tesk>"));
+        root = parseMarkup(buffer);
+        EXPECT_TRUE(buffer.isEmpty());
+    }
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->textAt(TagId::title), "kept");
+    EXPECT_EQ(root->lastChild()->text(), "odd");
+    EXPECT_EQ(root->lastChild()->value(), "x");
+
+    // A buffer that borrows its storage is copied: the storage stays as it was.
+    char borrowed[] = "<tesk><title> own </title></tesk>";
+    TextBuffer view;
+    view.adopt(borrowed, TextBuffer::Ownership::Borrowed);
+    root = parseMarkup(view);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->textAt(TagId::title), "own");
+    EXPECT_STREQ(borrowed, "<tesk><title> own </title></tesk>");
 }
