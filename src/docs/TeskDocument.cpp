@@ -799,15 +799,13 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
         return nullptr;
     uint32_t creation = element.unsignedAt(0, TagId::creation);
     auto item = std::make_unique<TeskItem>(*this, creation > now ? now : creation);
-    item->m_title = std::string(*titleText);
-    if (std::optional<std::string_view> text = valueOf(link))
-        item->m_link = std::string(*text);
-    if (std::optional<std::string_view> text = valueOf(iid))
-        item->m_iid = std::string(*text);
-    if (std::optional<std::string_view> text = valueOf(extra))
-        item->m_extra = std::string(*text);
-    if (std::optional<std::string_view> text = valueOf(note))
-        item->m_note = std::string(*text);
+    ItemTexts::Values texts;
+    texts[ItemTexts::Title] = titleText;
+    texts[ItemTexts::Link] = valueOf(link);
+    texts[ItemTexts::Iid] = valueOf(iid);
+    texts[ItemTexts::Note] = valueOf(note);
+    texts[ItemTexts::Extra] = valueOf(extra);
+    item->m_texts.assign(texts);
     item->m_state = static_cast<uint32_t>(element.intAt(0, TagId::state));
     return item;
 }

@@ -38,17 +38,21 @@ void TeskItem::markChanged()
     m_owner.markChanged();
 }
 
-void TeskItem::storeTitle(std::string text, KeywordTest test)
+void TeskItem::testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle)
+{
+    if (KeywordList* keywords = m_owner.keywords()) {
+        bool oldMatched = oldTitle && keywords->matches(*oldTitle);
+        if (!oldMatched && keywords->matches(newTitle))
+            setAlerting(true);
+    }
+}
+
+void TeskItem::storeTitle(std::string_view text, KeywordTest test)
 {
     std::lock_guard guard(m_owner.itemLock());
-    if (test == KeywordTest::Yes) {
-        if (KeywordList* keywords = m_owner.keywords()) {
-            bool oldMatched = m_title && keywords->matches(*m_title);
-            if (!oldMatched && keywords->matches(text))
-                setAlerting(true);
-        }
-    }
-    m_title = std::move(text);
+    if (test == KeywordTest::Yes)
+        testKeywords(m_texts.get(ItemTexts::Title), text);
+    m_texts.set(ItemTexts::Title, text);
     m_sizeValid = false;
 }
 
@@ -57,85 +61,80 @@ void TeskItem::setTitle(std::string_view text)
     std::string title(text);
     decodeText(title);
     collapseWhitespace(title, LineMode::SingleLine);
-    storeTitle(std::move(title), KeywordTest::Yes);
+    storeTitle(title, KeywordTest::Yes);
     markChanged();
 }
 
 void TeskItem::setTitleAsRead(std::string_view text)
 {
-    storeTitle(std::string(text), KeywordTest::No);
+    storeTitle(text, KeywordTest::No);
+}
+
+std::optional<std::string> TeskItem::text(ItemTexts::Field field) const
+{
+    std::lock_guard guard(m_owner.itemLock());
+    std::optional<std::string_view> text = m_texts.get(field);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+void TeskItem::setText(ItemTexts::Field field, std::string_view text)
+{
+    {
+        std::lock_guard guard(m_owner.itemLock());
+        m_texts.set(field, text);
+    }
+    markChanged();
 }
 
 std::optional<std::string> TeskItem::title() const
 {
-    std::lock_guard guard(m_owner.itemLock());
-    return m_title;
+    return text(ItemTexts::Title);
 }
 
 void TeskItem::setLink(std::string_view link)
 {
-    {
-        std::lock_guard guard(m_owner.itemLock());
-        m_link = std::string(link);
-    }
-    markChanged();
+    setText(ItemTexts::Link, link);
 }
 
 std::optional<std::string> TeskItem::link() const
 {
-    std::lock_guard guard(m_owner.itemLock());
-    return m_link;
+    return text(ItemTexts::Link);
 }
 
 void TeskItem::setIid(std::string_view iid)
 {
-    {
-        std::lock_guard guard(m_owner.itemLock());
-        m_iid = std::string(iid);
-    }
-    markChanged();
+    setText(ItemTexts::Iid, iid);
 }
 
 std::optional<std::string> TeskItem::iid() const
 {
-    std::lock_guard guard(m_owner.itemLock());
-    return m_iid;
+    return text(ItemTexts::Iid);
 }
 
 void TeskItem::setExtra(std::string_view extra)
 {
-    {
-        std::lock_guard guard(m_owner.itemLock());
-        m_extra = std::string(extra);
-    }
-    markChanged();
+    setText(ItemTexts::Extra, extra);
 }
 
 std::optional<std::string> TeskItem::extra() const
 {
-    std::lock_guard guard(m_owner.itemLock());
-    return m_extra;
+    return text(ItemTexts::Extra);
 }
 
 void TeskItem::setNote(std::string_view note)
 {
-    {
-        std::lock_guard guard(m_owner.itemLock());
-        m_note = std::string(note);
-    }
-    markChanged();
+    setText(ItemTexts::Note, note);
 }
 
 std::optional<std::string> TeskItem::note() const
 {
-    std::lock_guard guard(m_owner.itemLock());
-    return m_note;
+    return text(ItemTexts::Note);
 }
 
 bool TeskItem::hasNote() const
 {
     std::lock_guard guard(m_owner.itemLock());
-    return m_note.has_value();
+    return m_texts.has(ItemTexts::Note);
 }
 
 void TeskItem::setAlerting(bool alerting)
@@ -189,9 +188,14 @@ void TeskItem::activate()
 int TeskItem::compare(const TeskItem& other) const
 {
     std::lock_guard guard(m_owner.itemLock());
-    if (!hasIid() && !other.hasIid())
-        return m_title && other.m_title && *m_title == *other.m_title ? 2 : 0;
-    return m_iid && other.m_iid && *m_iid == *other.m_iid ? 1 : 0;
+    if (!hasIid() && !other.hasIid()) {
+        std::optional<std::string_view> title = m_texts.get(ItemTexts::Title);
+        std::optional<std::string_view> otherTitle = other.m_texts.get(ItemTexts::Title);
+        return title && otherTitle && *title == *otherTitle ? 2 : 0;
+    }
+    std::optional<std::string_view> iid = m_texts.get(ItemTexts::Iid);
+    std::optional<std::string_view> otherIid = other.m_texts.get(ItemTexts::Iid);
+    return iid && otherIid && *iid == *otherIid ? 1 : 0;
 }
 
 void TeskItem::mergeFrom(const TeskItem& other)
@@ -199,21 +203,23 @@ void TeskItem::mergeFrom(const TeskItem& other)
     std::lock_guard guard(m_owner.itemLock());
     m_canPurge = m_canPurge || other.m_canPurge;
     m_fresh = true;
-    if (other.m_title) {
-        if (m_title && m_owner.alertOnChanged() && *m_title != *other.m_title)
+    // The texts change together: one new block.
+    ItemTexts::Values texts = m_texts.values();
+    if (std::optional<std::string_view> title = other.m_texts.get(ItemTexts::Title)) {
+        if (texts[ItemTexts::Title] && m_owner.alertOnChanged() && *texts[ItemTexts::Title] != *title)
             setAlerting(true);
         // The delivered title was cleaned when it was set; only the keyword test is left.
-        storeTitle(*other.m_title, KeywordTest::Yes);
+        testKeywords(texts[ItemTexts::Title], *title);
+        texts[ItemTexts::Title] = title;
+        m_sizeValid = false;
     }
-    if (other.m_link) {
-        if (m_link && visited() && *m_link != *other.m_link)
-            setVisited(false);
-        m_link = other.m_link;
-    } else {
-        m_link.reset();
-    }
-    if (other.m_note)
-        m_note = other.m_note;
+    std::optional<std::string_view> link = other.m_texts.get(ItemTexts::Link);
+    if (link && texts[ItemTexts::Link] && visited() && *texts[ItemTexts::Link] != *link)
+        setVisited(false);
+    texts[ItemTexts::Link] = link;
+    if (std::optional<std::string_view> note = other.m_texts.get(ItemTexts::Note))
+        texts[ItemTexts::Note] = note;
+    m_texts.assign(texts);
     if (other.removed())
         setRemoved(true);
     m_creation = other.m_creation.load();
@@ -226,21 +232,21 @@ void TeskItem::writeItem(MarkupWriter& writer, int indent) const
     writer.indent(indent);
     writer.writeText("<item>");
     writer.newline();
-    if (m_title)
-        writer.writeElement(indent + 1, "title", *m_title);
-    if (m_link)
-        writer.writeElement(indent + 1, "link", *m_link);
-    if (m_iid)
-        writer.writeElement(indent + 1, "iid", *m_iid);
-    if (m_extra)
-        writer.writeElement(indent + 1, "extra", *m_extra);
-    if (m_note) {
+    if (std::optional<std::string_view> title = m_texts.get(ItemTexts::Title))
+        writer.writeElement(indent + 1, "title", *title);
+    if (std::optional<std::string_view> link = m_texts.get(ItemTexts::Link))
+        writer.writeElement(indent + 1, "link", *link);
+    if (std::optional<std::string_view> iid = m_texts.get(ItemTexts::Iid))
+        writer.writeElement(indent + 1, "iid", *iid);
+    if (std::optional<std::string_view> extra = m_texts.get(ItemTexts::Extra))
+        writer.writeElement(indent + 1, "extra", *extra);
+    if (std::optional<std::string_view> note = m_texts.get(ItemTexts::Note)) {
         writer.indent(indent + 1);
         writer.writeText("<note>");
-        if (m_note->find('\n') != std::string::npos)
-            writer.writeCdata(*m_note);
+        if (note->find('\n') != std::string_view::npos)
+            writer.writeCdata(*note);
         else
-            writer.writeValue(*m_note);
+            writer.writeValue(*note);
         writer.writeText("</note>");
         writer.newline();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docs/Forward.h"
+#include "docs/ItemTexts.h"
 
 #include <atomic>
 #include <cstdint>
@@ -98,18 +99,18 @@ private:
     friend class TeskDocument;
 
     enum class KeywordTest { No, Yes };
-    void storeTitle(std::string, KeywordTest);
+    void storeTitle(std::string_view, KeywordTest);
+    // Alerts when the new title matches a keyword the old one did not.
+    void testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle);
+    std::optional<std::string> text(ItemTexts::Field) const;
+    void setText(ItemTexts::Field, std::string_view);
     void markChanged();
     void setStateBit(uint32_t bit, bool on);
-    bool hasIid() const { return m_iid && !m_iid->empty(); }
+    bool hasIid() const { return m_texts.has(ItemTexts::Iid) && !m_texts.get(ItemTexts::Iid)->empty(); }
 
     TeskDocument& m_owner;
     ItemClickHandler* m_scriptItem { nullptr };
-    std::optional<std::string> m_title;
-    std::optional<std::string> m_link;
-    std::optional<std::string> m_iid;
-    std::optional<std::string> m_note;
-    std::optional<std::string> m_extra;
+    ItemTexts m_texts;
     std::atomic<uint32_t> m_state { 0 };
     std::atomic<uint32_t> m_creation { 0 };
     std::atomic<bool> m_alerting { false };
