@@ -195,24 +195,23 @@ int MarkupNode::intInRange(int minimum, int maximum, int fallback, const MarkupP
     return value >= minimum && value <= maximum ? value : fallback;
 }
 
-int MarkupNode::intAt(int fallback, const MarkupPath& path) const
-{
-    long value = longAt(fallback, path);
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
+namespace {
 
-long MarkupNode::longAt(long fallback, const MarkupPath& path) const
+long longOf(long fallback, std::optional<std::string_view> value)
 {
-    auto value = valueAt(path);
     if (!value)
         return fallback;
     // A text node's content is zero-terminated.
     return std::strtol(value->data(), nullptr, 10);
 }
 
-uint32_t MarkupNode::unsignedAt(uint32_t fallback, const MarkupPath& path) const
+int intOf(int fallback, std::optional<std::string_view> value)
 {
-    auto value = valueAt(path);
+    return static_cast<int>(std::clamp<long>(longOf(fallback, value), INT_MIN, INT_MAX));
+}
+
+uint32_t unsignedOf(uint32_t fallback, std::optional<std::string_view> value)
+{
     if (!value)
         return fallback;
     const char* text = value->data();
@@ -223,12 +222,51 @@ uint32_t MarkupNode::unsignedAt(uint32_t fallback, const MarkupPath& path) const
         ++text;
     if (*text < '0' || *text > '9')
         return 0; // no number
+    uint32_t result = 0;
+    if (*text != '0') {
+        // Decimal, as base 0 reads it without a leading 0: most values are times and counts.
+        uint64_t magnitude = 0;
+        for (; *text >= '0' && *text <= '9'; ++text) {
+            magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
+            if (magnitude > UINT32_MAX)
+                return UINT32_MAX;
+        }
+        result = static_cast<uint32_t>(magnitude);
+        return negative ? 0u - result : result;
+    }
     errno = 0;
     unsigned long long magnitude = std::strtoull(text, nullptr, 0);
     if (errno == ERANGE || magnitude > UINT32_MAX)
         return UINT32_MAX;
-    auto result = static_cast<uint32_t>(magnitude);
+    result = static_cast<uint32_t>(magnitude);
     return negative ? 0u - result : result;
+}
+
+}
+
+int MarkupNode::intAt(int fallback, const MarkupPath& path) const
+{
+    return intOf(fallback, valueAt(path));
+}
+
+int MarkupNode::intValue(int fallback) const
+{
+    return intOf(fallback, value());
+}
+
+long MarkupNode::longAt(long fallback, const MarkupPath& path) const
+{
+    return longOf(fallback, valueAt(path));
+}
+
+uint32_t MarkupNode::unsignedAt(uint32_t fallback, const MarkupPath& path) const
+{
+    return unsignedOf(fallback, valueAt(path));
+}
+
+uint32_t MarkupNode::unsignedValue(uint32_t fallback) const
+{
+    return unsignedOf(fallback, value());
 }
 
 bool MarkupNode::boolAt(bool fallback, const MarkupPath& path) const

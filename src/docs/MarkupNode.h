@@ -56,6 +56,9 @@ public:
     uint32_t unsignedAt(uint32_t fallback, const MarkupPath& path) const;
     // The fallback when the value is missing or empty; otherwise true only for "true".
     bool boolAt(bool fallback, const MarkupPath& path) const;
+    // The same reading of this element's own value.
+    int intValue(int fallback) const;
+    uint32_t unsignedValue(uint32_t fallback) const;
 
     Kind kind() const { return m_kind; }
     bool isElement() const { return m_kind == Kind::Element; }

@@ -769,6 +769,8 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
     const MarkupNode* iid = nullptr;
     const MarkupNode* extra = nullptr;
     const MarkupNode* note = nullptr;
+    const MarkupNode* creation = nullptr;
+    const MarkupNode* state = nullptr;
     for (const MarkupNode* child = element.firstChild(); child; child = child->nextSibling()) {
         const MarkupNode** slot = nullptr;
         switch (child->tag()) {
@@ -787,6 +789,12 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
         case TagId::note:
             slot = &note;
             break;
+        case TagId::creation:
+            slot = &creation;
+            break;
+        case TagId::state:
+            slot = &state;
+            break;
         default:
             break;
         }
@@ -797,8 +805,8 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
     std::optional<std::string_view> titleText = valueOf(title);
     if (!titleText)
         return nullptr;
-    uint32_t creation = element.unsignedAt(0, TagId::creation);
-    auto item = std::make_unique<TeskItem>(*this, creation > now ? now : creation);
+    uint32_t created = creation ? creation->unsignedValue(0) : 0;
+    auto item = std::make_unique<TeskItem>(*this, created > now ? now : created);
     ItemTexts::Values texts;
     texts[ItemTexts::Title] = titleText;
     texts[ItemTexts::Link] = valueOf(link);
@@ -806,7 +814,8 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
     texts[ItemTexts::Note] = valueOf(note);
     texts[ItemTexts::Extra] = valueOf(extra);
     item->m_texts.assign(texts);
-    item->m_state = static_cast<uint32_t>(element.intAt(0, TagId::state));
+    // No other thread sees the item yet: a plain store, without the fence of a shared one.
+    item->m_state.store(static_cast<uint32_t>(state ? state->intValue(0) : 0), std::memory_order_relaxed);
     return item;
 }
 

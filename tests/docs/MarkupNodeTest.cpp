@@ -20,6 +20,10 @@ constexpr std::string_view fixture = R"(<nimbrel>
 		<gridy>017</gridy>
 		<nx>-1</nx>
 		<ny>99999999999</ny>
+		<nw>4294967295</nw>
+		<nh>4294967296</nh>
+		<zw>-5</zw>
+		<zh>+7xyz</zh>
 		<zx><![CDATA[<b>]]></zx>
 		<zy><title>inner</title></zy>
 	</settings>
@@ -85,9 +89,18 @@ TEST_F(MarkupNodeLookups, UnsignedReadsHexadecimalAndOctal)
         { "settings/ny", 0xFFFFFFFF },
         { "settings/alpha", 0 },
         { "settings/developer", 9 },
+        { "settings/nw", 0xFFFFFFFF }, // the largest value
+        { "settings/nh", 0xFFFFFFFF }, // one more saturates
+        { "settings/zw", 0xFFFFFFFB }, // a sign wraps around as in strtoul
+        { "settings/zh", 7 },
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(root().unsignedAt(9, c.path), c.expected) << c.path;
+        const MarkupNode* element = root().find(c.path);
+        EXPECT_EQ(element ? element->unsignedValue(9) : 9u, c.expected) << c.path;
+    }
+    EXPECT_EQ(root().find("settings/gridx")->intValue(7), -12);
+    EXPECT_EQ(root().find("settings/zy")->intValue(7), 7);
 }
 
 TEST_F(MarkupNodeLookups, BooleansAreTrueOnlyForTrue)
