@@ -82,6 +82,18 @@ void TreeBuilder::onEndTag(std::string_view name)
     if (!m_current)
         return;
     m_openText = nullptr;
+    // Most end tags close the current element: no look-up of the name. The root closes nothing
+    // when it is the only open element of its name, and it is then.
+    bool closesCurrent = m_current->tag() != TagId::Undefined ? name == tagName(m_current->tag())
+                                                              : name == m_current->text();
+    if (closesCurrent) {
+        if (m_current == m_root.get())
+            return;
+        --openCount(*m_current);
+        m_currentLast = m_current;
+        m_current = m_current->parent();
+        return;
+    }
     TagId tag = tagIdOf(name);
     uint32_t open = 0;
     if (tag != TagId::Undefined) {

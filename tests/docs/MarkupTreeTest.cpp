@@ -109,6 +109,9 @@ TEST(TreeBuilder, BuildsTheShapesOfUnbalancedAndMixedMarkup)
         // the last tag is never delivered, hence the stray end tag).
         { "<a><b>x</a>y</bogus>", "a?(b?('x' 'y'))" },
         { "<a><b>x</a>y", "a?(b?('x'))" },
+        // The root closing while it is the current element closes nothing either.
+        { "<r>x</r><v>y</v></r>", "r?('x' v?('y'))" },
+        { "<v><v>a</v>b</v><c/></v>", "v?(v?('a') 'b' c/?)" },
         { "<r><note>abc<![CDATA[def]]></note></r>", "r?(note('def'))" },
         { "<r><v><![CDATA[ab]]> cd </v></r>", "r?(v?('ab cd'))" },
         { "<note>line one\r\n\r\nline two</note>", "note('line one\n\nline two')" },
