@@ -1,10 +1,13 @@
 #include "docs/MarkupNode.h"
 
+#include "docs/MarkupArena.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 MarkupNode::MarkupNode(Kind kind, TagId tag)
@@ -57,10 +60,57 @@ std::unique_ptr<MarkupNode> MarkupNode::makeText(std::string content)
     return node;
 }
 
+// The root comes first, so that a pointer to it is one to the whole. Keeping the arena here
+// rather than in every node keeps each node of a big tree a pointer smaller.
+struct MarkupNode::ArenaRoot
+{
+    MarkupNode node;
+    MarkupArena* arena { nullptr }; // owned
+};
+
+std::unique_ptr<MarkupNode> MarkupNode::makeArenaRoot(std::string_view name)
+{
+    static_assert(std::is_standard_layout_v<ArenaRoot>);
+    TagId tag = tagIdOf(name);
+    auto* root = new ArenaRoot { MarkupNode(Kind::Element, tag) };
+    root->node.m_isArenaRoot = true;
+    if (tag == TagId::Undefined)
+        root->node.setText(heapCopy(name), name.size(), true);
+    return std::unique_ptr<MarkupNode>(&root->node);
+}
+
+MarkupArena* MarkupNode::arena() const
+{
+    return m_isArenaRoot ? reinterpret_cast<const ArenaRoot*>(this)->arena : nullptr;
+}
+
+void MarkupNode::adoptArena(std::unique_ptr<MarkupArena> arena)
+{
+    if (!m_isArenaRoot)
+        return;
+    auto* root = reinterpret_cast<ArenaRoot*>(this);
+    delete root->arena;
+    root->arena = arena.release();
+}
+
+void MarkupNode::operator delete(MarkupNode* node, std::destroying_delete_t)
+{
+    if (!node->m_isArenaRoot) {
+        node->~MarkupNode();
+        ::operator delete(node);
+        return;
+    }
+    auto* root = reinterpret_cast<ArenaRoot*>(node);
+    MarkupArena* arena = root->arena;
+    root->~ArenaRoot(); // only unlinks the nodes in the arena
+    ::operator delete(root);
+    delete arena;
+}
+
 MarkupNode::~MarkupNode()
 {
     // A parsed tree made only of nodes in its arena goes with the arena in one piece.
-    if (m_arena && !m_hasHeapNodes)
+    if (arena() && !m_hasHeapNodes)
         m_firstChild = nullptr;
     deleteChildren();
     dropText();

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "docs/MarkupArena.h"
 #include "docs/TagId.h"
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class MarkupArena;
 
 // One node of a markup tree: an element (with its TagId, and its own name when the name is
 // unknown) or a text. A node owns its children, which form a list in document order. A parsed
@@ -28,6 +30,8 @@ public:
 
     MarkupNode(const MarkupNode&) = delete;
     MarkupNode& operator=(const MarkupNode&) = delete;
+    // A parsed tree's root goes together with the arena that holds the other nodes.
+    void operator delete(MarkupNode*, std::destroying_delete_t);
 
     // Deletes the children and the own text.
     void clear();
@@ -78,7 +82,14 @@ public:
 private:
     friend class TreeBuilder;
 
+    // A parsed tree's root, allocated together with the place for its arena.
+    struct ArenaRoot;
+
     MarkupNode(Kind kind, TagId tag);
+    static std::unique_ptr<MarkupNode> makeArenaRoot(std::string_view name);
+    // A root from makeArenaRoot takes the arena its tree's nodes lie in.
+    void adoptArena(std::unique_ptr<MarkupArena>);
+    MarkupArena* arena() const;
     // Links the child after `last`, the current last child (null when there is none).
     MarkupNode* appendNode(MarkupNode* child, MarkupNode* last);
     void setText(const char* text, size_t length, bool owned);
@@ -90,11 +101,11 @@ private:
     bool m_inArena : 1 { false }; // the node lies in its root's arena and is never deleted alone
     bool m_ownsText : 1 { false };
     bool m_hasHeapNodes : 1 { false }; // a node made apart was appended somewhere below
+    bool m_isArenaRoot : 1 { false };
     uint32_t m_textLength { 0 };
     // A text's content (zero-terminated) or an unknown element's name; empty for known names.
     const char* m_text { "" };
     MarkupNode* m_parent { nullptr };
     MarkupNode* m_firstChild { nullptr }; // owned, with its following siblings
     MarkupNode* m_nextSibling { nullptr }; // owned by the parent
-    std::unique_ptr<MarkupArena> m_arena; // a parsed tree's root: the storage of its nodes and texts
 };

@@ -89,12 +89,14 @@ bool MarkupReader::parse(TextBuffer& buffer, MarkupHandler& handler)
             kind = Kind::End;
         }
 
-        const void* closing = std::memchr(bytes + lt, '>', length - lt);
-        if (!closing) {
+        // Tags are short: a plain loop finds their end sooner than memchr.
+        size_t gt = lt + 1;
+        while (gt < length && bytes[gt] != '>')
+            ++gt;
+        if (gt == length) {
             handler.onText({ bytes + lt, length - lt });
             return true;
         }
-        const size_t gt = static_cast<size_t>(static_cast<const char*>(closing) - bytes);
         if (pendingStart < pendingEnd)
             handler.onText({ bytes + pendingStart, pendingEnd - pendingStart });
         if (kind == Kind::Start)

@@ -12,7 +12,11 @@
 #include <new>
 
 TreeBuilder::TreeBuilder() = default;
-TreeBuilder::~TreeBuilder() = default;
+// The tree's nodes lie in the arena: the root goes first.
+TreeBuilder::~TreeBuilder()
+{
+    m_root.reset();
+}
 
 std::unique_ptr<MarkupNode> TreeBuilder::takeRoot(TextBuffer texts)
 {
@@ -21,7 +25,7 @@ std::unique_ptr<MarkupNode> TreeBuilder::takeRoot(TextBuffer texts)
     m_openUnknown.clear();
     if (m_root) {
         m_arena->keepTexts(std::move(texts));
-        m_root->m_arena = std::move(m_arena);
+        m_root->adoptArena(std::move(m_arena));
     }
     m_arena.reset();
     return std::move(m_root);
@@ -68,7 +72,7 @@ void TreeBuilder::onStartTag(std::string_view name)
     } else {
         if (m_root)
             return; // only reachable after takeRoot; never a second root
-        m_root = MarkupNode::makeElement(name);
+        m_root = MarkupNode::makeArenaRoot(name);
         m_arena = std::make_unique<MarkupArena>();
         element = m_root.get();
     }
