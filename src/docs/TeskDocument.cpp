@@ -746,16 +746,22 @@ std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
     std::vector<TeskItem*> removedItems;
     for (const MarkupNode* element = entry.find({ TagId::items, TagId::item });
          element && element->tag() == TagId::item; element = element->nextSibling()) {
+        // A parsed tree's nodes lie in document order: the records ahead are fetched early.
+        __builtin_prefetch(reinterpret_cast<const char*>(element) + 1024);
+        __builtin_prefetch(reinterpret_cast<const char*>(element) + 1088);
         if (std::unique_ptr<TeskItem> item = document->readItem(*element, now))
             (item->removed() ? removedItems : visibleItems).push_back(item.release());
     }
-    // Room for every item at once: the lists otherwise grow two entries at a time.
-    document->m_visibleItems.clear(static_cast<uint32_t>(visibleItems.size()));
-    for (TeskItem* item : visibleItems)
-        document->m_visibleItems.append(item);
-    document->m_removedItems.clear(static_cast<uint32_t>(removedItems.size()));
-    for (TeskItem* item : removedItems)
-        document->m_removedItems.append(item);
+    // Room for every item at once: the lists otherwise grow two entries at a time. Each list's
+    // lock is taken once for all its entries.
+    auto fill = [](LockedList<TeskItem>& list, const std::vector<TeskItem*>& items) {
+        std::lock_guard guard(list.lock());
+        list.clear(static_cast<uint32_t>(items.size()));
+        for (TeskItem* item : items)
+            list.append(item);
+    };
+    fill(document->m_visibleItems, visibleItems);
+    fill(document->m_removedItems, removedItems);
     if (document->m_keywords)
         document->m_keywords->setEnabled(true);
     return document;
