@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -14,11 +15,25 @@ char s_empty[2] = { 0, 0 };
 
 constexpr int maximumCapacity = INT_MAX - 16;
 
+constexpr size_t hugePage = 2 * 1024 * 1024;
+
 char* allocate(int capacity)
 {
     if (capacity < 2 || capacity > maximumCapacity)
         throw std::bad_alloc();
-    auto* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+    auto size = static_cast<size_t>(capacity);
+    char* bytes = nullptr;
+    if (size >= 2 * hugePage) {
+        // A big file read whole: its whole huge pages come in one fault each instead of 512,
+        // where the system offers them. The storage still goes back through free and realloc.
+        void* place = nullptr;
+        if (::posix_memalign(&place, hugePage, size) == 0) {
+            bytes = static_cast<char*>(place);
+            ::madvise(bytes, size / hugePage * hugePage, MADV_HUGEPAGE);
+        }
+    } else {
+        bytes = static_cast<char*>(std::malloc(size));
+    }
     if (!bytes)
         throw std::bad_alloc();
     return bytes;

@@ -304,3 +304,26 @@ TEST(TextBuffer, CopiesAndMovesAreIndependent)
     original = std::move(moved);
     EXPECT_EQ(original.view(), "abcd");
 }
+
+TEST(TextBuffer, ABufferOfSeveralMegabytesGrowsShrinksAndCopiesLikeASmallOne)
+{
+    constexpr int size = 5 * 1024 * 1024 + 7;
+    TextBuffer buffer;
+    buffer.reset(size);
+    for (int i = 0; i < size; ++i)
+        buffer.data()[i] = static_cast<char>('a' + i % 26);
+    buffer.setLength(size);
+    buffer.append("tail");
+    ASSERT_EQ(buffer.length(), size + 4);
+    std::string last = { static_cast<char>('a' + (size - 2) % 26), static_cast<char>('a' + (size - 1) % 26) };
+    EXPECT_EQ(buffer.copyRange(size - 2, size + 4), last + "tail");
+    EXPECT_EQ(buffer.data()[size + 4], 0);
+
+    TextBuffer copy(buffer);
+    buffer.erase(0, size);
+    EXPECT_EQ(buffer.view(), "tail");
+    EXPECT_EQ(copy.length(), size + 4);
+    EXPECT_EQ(copy.data()[size / 2], static_cast<char>('a' + (size / 2) % 26));
+    copy.assign("short");
+    EXPECT_EQ(copy.view(), "short");
+}
