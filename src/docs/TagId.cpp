@@ -1,11 +1,11 @@
 #include "docs/TagId.h"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 namespace {
 
-// Sorted in ascending byte order: looked up by bisection.
+// Sorted in ascending byte order: an id is a position in this table.
 constexpr std::string_view s_names[knownTagCount + 1] = {
     "UNDEFINED",
     "alerts",
@@ -142,22 +142,55 @@ constexpr std::string_view s_names[knownTagCount + 1] = {
 
 constexpr size_t maximumNameLength = 50;
 
-// For every first byte, where the names starting with it begin in the table; the names
-// starting with byte b lie from s_firstOf[b] up to s_firstOf[b + 1].
-constexpr std::array<uint8_t, 257> makeFirstOf()
+// The known names hashed into a table without collisions: a name is looked up with one hash
+// and at most one comparison. The hash mixes the length and four bytes with a multiplier
+// chosen when compiling, the first one that separates every known name.
+constexpr size_t hashSlots = 4096;
+
+constexpr uint32_t hashOf(std::string_view name, uint32_t multiplier)
 {
-    std::array<uint8_t, 257> firstOf {};
-    int index = 1;
-    for (int byte = 0; byte < 256; ++byte) {
-        while (index <= knownTagCount && static_cast<unsigned char>(s_names[index][0]) < byte)
-            ++index;
-        firstOf[static_cast<size_t>(byte)] = static_cast<uint8_t>(index);
-    }
-    firstOf[256] = knownTagCount + 1;
-    return firstOf;
+    auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<unsigned char>(name[at])); };
+    uint32_t mixed = static_cast<uint32_t>(name.size());
+    mixed = mixed * multiplier + byte(0);
+    mixed = mixed * multiplier + byte(name.size() > 1 ? 1 : 0);
+    mixed = mixed * multiplier + byte(name.size() > 1 ? name.size() - 2 : 0);
+    mixed = mixed * multiplier + byte(name.size() - 1);
+    return (mixed * 2654435761u) >> 20; // the top 12 bits
 }
 
-constexpr std::array<uint8_t, 257> s_firstOf = makeFirstOf();
+constexpr bool separatesAll(uint32_t multiplier)
+{
+    std::array<bool, hashSlots> taken {};
+    for (int index = 1; index <= knownTagCount; ++index) {
+        uint32_t slot = hashOf(s_names[index], multiplier);
+        if (taken[slot])
+            return false;
+        taken[slot] = true;
+    }
+    return true;
+}
+
+constexpr uint32_t findMultiplier()
+{
+    for (uint32_t multiplier = 3; multiplier < 100000; multiplier += 2) {
+        if (separatesAll(multiplier))
+            return multiplier;
+    }
+    return 0;
+}
+
+constexpr uint32_t s_multiplier = findMultiplier();
+static_assert(s_multiplier != 0, "no multiplier separates the known names");
+
+constexpr std::array<uint8_t, hashSlots> makeSlots()
+{
+    std::array<uint8_t, hashSlots> slots {}; // 0: no known name
+    for (int index = 1; index <= knownTagCount; ++index)
+        slots[hashOf(s_names[index], s_multiplier)] = static_cast<uint8_t>(index);
+    return slots;
+}
+
+constexpr std::array<uint8_t, hashSlots> s_slots = makeSlots();
 
 }
 
@@ -165,16 +198,8 @@ TagId tagIdOf(std::string_view name)
 {
     if (name.empty() || name.size() > maximumNameLength)
         return TagId::Undefined;
-    // Only the names of the same first byte (at most a dozen) can match; most of them differ
-    // in length already.
-    auto first = static_cast<unsigned char>(name[0]);
-    for (int index = s_firstOf[first]; index < s_firstOf[first + 1]; ++index) {
-        const std::string_view known = s_names[index];
-        if (known.size() == name.size()
-            && std::memcmp(known.data() + 1, name.data() + 1, name.size() - 1) == 0)
-            return static_cast<TagId>(index);
-    }
-    return TagId::Undefined;
+    uint8_t index = s_slots[hashOf(name, s_multiplier)];
+    return index != 0 && s_names[index] == name ? static_cast<TagId>(index) : TagId::Undefined;
 }
 
 std::string_view tagName(TagId id)

@@ -227,6 +227,8 @@ TEST(TagId, LooksUpExactNames)
         { "", TagId::Undefined },
         { "a", TagId::Undefined },
         { "zz", TagId::Undefined },
+        { "stake", TagId::Undefined }, // the ends of "state"
+        { "proxaser", TagId::Undefined }, // the ends of "proxuser"
         { std::string_view("title\0", 6), TagId::Undefined },
     };
     for (const auto& c : cases)
