@@ -53,5 +53,8 @@ void* MarkupArena::allocate(size_t size, size_t alignment)
     char* piece = m_next + padding;
     m_next = piece + size;
     m_left -= padding + size;
+    // Pieces are handed out in order: the lines a few pieces on are fetched for writing early
+    // (through an integer, as they may lie past the block; a prefetch never faults).
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(m_next) + 1024), 1);
     return piece;
 }
