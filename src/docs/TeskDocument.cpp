@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,6 +35,19 @@
 #include <vector>
 
 namespace {
+
+enum class PrefetchFor { Reading, Writing };
+
+// Asks for the line at distance bytes on, through an integer as it may lie outside the object;
+// a prefetch never faults.
+void prefetchAhead(const void* place, uintptr_t distance, PrefetchFor use = PrefetchFor::Reading)
+{
+    const auto* ahead = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(place) + distance);
+    if (use == PrefetchFor::Writing)
+        __builtin_prefetch(ahead, 1);
+    else
+        __builtin_prefetch(ahead, 0);
+}
 
 char lowerAscii(char c)
 {
@@ -747,8 +761,8 @@ std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
     for (const MarkupNode* element = entry.find({ TagId::items, TagId::item });
          element && element->tag() == TagId::item; element = element->nextSibling()) {
         // A parsed tree's nodes lie in document order: the records ahead are fetched early.
-        __builtin_prefetch(reinterpret_cast<const char*>(element) + 1024);
-        __builtin_prefetch(reinterpret_cast<const char*>(element) + 1088);
+        for (uintptr_t ahead = 1024; ahead < 1280; ahead += 64)
+            prefetchAhead(element, ahead);
         if (std::unique_ptr<TeskItem> item = document->readItem(*element, now))
             (item->removed() ? removedItems : visibleItems).push_back(item.release());
     }
@@ -811,8 +825,14 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
     std::optional<std::string_view> titleText = valueOf(title);
     if (!titleText)
         return nullptr;
+    // The next records' texts lie further on in the parsed buffer.
+    prefetchAhead(titleText->data(), 512);
+    prefetchAhead(titleText->data(), 576);
     uint32_t created = creation ? creation->unsignedValue(0) : 0;
     auto item = std::make_unique<TeskItem>(*this, created > now ? now : created);
+    // Restored items mostly come one after another from fresh memory: the next ones' lines are
+    // fetched for writing early.
+    prefetchAhead(item.get(), 1024, PrefetchFor::Writing);
     ItemTexts::Values texts;
     texts[ItemTexts::Title] = titleText;
     texts[ItemTexts::Link] = valueOf(link);
