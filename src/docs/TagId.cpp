@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -194,12 +195,52 @@ constexpr std::array<uint8_t, hashSlots> s_slots = makeSlots();
 
 }
 
+namespace {
+
+// Equal sizes assumed. Names are short: a few overlapping word loads instead of a call to memcmp,
+// none of them outside either text.
+bool sameBytes(const char* a, const char* b, size_t size)
+{
+    auto load64 = [](const char* at) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    auto load32 = [](const char* at) {
+        uint32_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    };
+    if (size > 16)
+        return std::memcmp(a, b, size) == 0;
+    if (size >= 8)
+        return ((load64(a) ^ load64(b)) | (load64(a + size - 8) ^ load64(b + size - 8))) == 0;
+    if (size >= 4)
+        return ((load32(a) ^ load32(b)) | (load32(a + size - 4) ^ load32(b + size - 4))) == 0;
+    for (size_t at = 0; at < size; ++at) {
+        if (a[at] != b[at])
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool isNamed(TagId id, std::string_view name)
+{
+    auto index = static_cast<size_t>(id);
+    if (index == 0 || index > static_cast<size_t>(knownTagCount))
+        return false;
+    const std::string_view known = s_names[index];
+    return known.size() == name.size() && sameBytes(known.data(), name.data(), name.size());
+}
+
 TagId tagIdOf(std::string_view name)
 {
     if (name.empty() || name.size() > maximumNameLength)
         return TagId::Undefined;
     uint8_t index = s_slots[hashOf(name, s_multiplier)];
-    return index != 0 && s_names[index] == name ? static_cast<TagId>(index) : TagId::Undefined;
+    return isNamed(static_cast<TagId>(index), name) ? static_cast<TagId>(index) : TagId::Undefined;
 }
 
 std::string_view tagName(TagId id)

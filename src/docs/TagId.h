@@ -148,6 +148,8 @@ constexpr int knownTagCount = 130;
 TagId tagIdOf(std::string_view name);
 // The table's name for an id ("UNDEFINED" for Undefined).
 std::string_view tagName(TagId id);
+// Whether the name is the known name of the id; never for Undefined.
+bool isNamed(TagId, std::string_view name);
 
 // A path of up to four element ids below a node. A path written as text ("settings/refresh")
 // holding an unknown name, more than four steps or an empty step finds nothing.

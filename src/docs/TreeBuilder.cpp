@@ -88,8 +88,8 @@ void TreeBuilder::onEndTag(std::string_view name)
     m_openText = nullptr;
     // Most end tags close the current element: no look-up of the name. The root closes nothing
     // when it is the only open element of its name, and it is then.
-    bool closesCurrent = m_current->tag() != TagId::Undefined ? name == tagName(m_current->tag())
-                                                              : name == m_current->text();
+    bool closesCurrent
+        = m_current->tag() != TagId::Undefined ? isNamed(m_current->tag(), name) : name == m_current->text();
     if (closesCurrent) {
         if (m_current == m_root.get())
             return;

@@ -235,3 +235,31 @@ TEST(TagId, LooksUpExactNames)
         EXPECT_EQ(tagIdOf(c.name), c.expected) << c.name;
     EXPECT_EQ(tagIdOf(std::string(51, 'a')), TagId::Undefined);
 }
+
+TEST(TagId, IsNamedComparesWholeNamesOfEveryLength)
+{
+    struct Case
+    {
+        TagId id;
+        std::string_view name;
+        bool expected;
+    };
+    const Case cases[] = {
+        { TagId::nx, "nx", true },
+        { TagId::nx, "ny", false },
+        { TagId::title, "title", true },
+        { TagId::title, "titlf", false },
+        { TagId::title, "xitle", false },
+        { TagId::title, "titles", false },
+        { TagId::browsercommand, "browsercommand", true },
+        { TagId::browsercommand, "browsercommanD", false },
+        { TagId::browsercommand, "Browsercommand", false },
+        { TagId::browsercommand, "browserXommand", false },
+        { TagId::manualteskupdates, "manualteskupdates", true },
+        { TagId::manualteskupdates, "manualteskUpdates", false },
+        { TagId::Undefined, "UNDEFINED", false },
+        { TagId::Undefined, "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isNamed(c.id, c.name), c.expected) << c.name;
+}
