@@ -119,6 +119,7 @@ int main(int argc, char** argv)
     long baseline = peakKilobytes();
 
     double firstLoad = 0;
+    double firstSave = 0;
     double bestLoad = 1e30;
     double bestRead = 1e30;
     double bestSave = 1e30;
@@ -151,7 +152,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_state: the file could not be saved\n");
             return 1;
         }
-        bestSave = std::min(bestSave, milliseconds(Clock::now() - start));
+        double save = milliseconds(Clock::now() - start);
+        if (run == 0)
+            firstSave = save;
+        bestSave = std::min(bestSave, save);
         written = std::filesystem::file_size(root + "/preferences.xml");
     }
     std::filesystem::remove_all(root);
@@ -161,9 +165,9 @@ int main(int argc, char** argv)
         double(fileSize) / 1e6, megabytes);
     std::printf("load into documents: %.1f ms (%.1f ms per MB; reading and parsing the file %.1f ms)\n",
         bestLoad, bestLoad / (double(fileSize) / 1e6), bestRead);
-    std::printf("first load:          %.1f ms\n", firstLoad);
     std::printf("save:                %.1f ms (%.1f ms per MB written, flushed to disk)\n", bestSave,
         bestSave / megabytes);
+    std::printf("first load:          %.1f ms, first save %.1f ms\n", firstLoad, firstSave);
     std::printf("peak resident memory: %.1f MB (%.1f MB before loading; best of %d runs)\n",
         peakKilobytes() / 1024.0, baseline / 1024.0, runs);
     return 0;
