@@ -221,8 +221,11 @@ void RunnerDiagnostics::requestFailed(std::string_view url, std::string_view rea
     std::string prefix;
     {
         std::lock_guard guard(m_mutex);
-        if (const RunnerTesk* single = m_single)
-            prefix = single->document.fileName() + ": ";
+        const RunnerTesk* tesk = m_single;
+        if (!tesk)
+            tesk = find(ScriptContext::runningHere());
+        if (tesk)
+            prefix = tesk->document.fileName() + ": ";
     }
     writeLine(prefix + "HTTP request failed: " + oneLine(hidePassword(url)) + ": " + oneLine(reason));
 }

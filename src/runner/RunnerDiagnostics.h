@@ -59,7 +59,8 @@ public:
     // The Tesks are about to go: nothing refers to them any more.
     void forgetAll();
 
-    // In a run of one Tesk, HTTP failures carry its file name.
+    // HTTP failures carry the file name of the Tesk whose script made the request; in a run of
+    // one Tesk, every failure carries its name.
     void setSingleTesk(const RunnerTesk* tesk)
     {
         std::lock_guard guard(m_mutex);

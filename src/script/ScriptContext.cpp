@@ -20,6 +20,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -127,6 +128,32 @@ void ScriptContext::close()
         thread.join();
 }
 
+namespace {
+
+thread_local ScriptContext* t_running = nullptr;
+
+// Marks the context as the one running on this thread for the scope.
+class RunningHere
+{
+public:
+    explicit RunningHere(ScriptContext* context)
+        : m_previous(std::exchange(t_running, context))
+    { }
+    ~RunningHere() { t_running = m_previous; }
+    RunningHere(const RunningHere&) = delete;
+    RunningHere& operator=(const RunningHere&) = delete;
+
+private:
+    ScriptContext* m_previous;
+};
+
+}
+
+ScriptContext* ScriptContext::runningHere()
+{
+    return t_running;
+}
+
 ScriptContext* ScriptContext::from(JSContext* cx)
 {
     return cx ? static_cast<ScriptContext*>(JS_GetContextPrivate(cx)) : nullptr;
@@ -195,6 +222,7 @@ ScriptValue ScriptContext::evaluate(
         if (cancelled && *cancelled)
             return ScriptValue::none();
         if (m_nativeActive) {
+            RunningHere running(this);
             if (std::optional<ScriptValue> value = m_native->evaluate(text, m_aborted))
                 return std::move(*value);
         }
@@ -297,6 +325,7 @@ bool ScriptContext::hand(EngineWork work, bool wait)
 
 void ScriptContext::engineLoop()
 {
+    RunningHere running(this);
     bool ready = createEngineState();
     std::unique_lock lock(m_taskMutex);
     while (ready) {

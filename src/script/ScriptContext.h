@@ -110,6 +110,9 @@ public:
     JSContext* engineContext() const { return m_engineContext; }
     // The ScriptContext of an engine context.
     static ScriptContext* from(JSContext*);
+    // The context whose script runs on the calling thread (its engine thread, or a worker
+    // running its native script), else null: lets a sink tell which Tesk made a request.
+    static ScriptContext* runningHere();
 
     // Engine thread: hands the pending exception of a failed evaluation or call (a compile error
     // or an uncaught exception) to the installed ScriptDiagnostics, if any, and clears it.

@@ -451,6 +451,28 @@ TEST_F(RunnerEndToEnd, RunAllRefreshesEveryTeskOfTheFolderAndSavesTheirState)
     EXPECT_EQ(field(lines[3], "items"), "3");
 }
 
+TEST_F(RunnerEndToEnd, RunAllNamesTheTeskWhoseRequestFailed)
+{
+    m_server.setReply("/gone", TestReply::status(404, "Not Found", "<html>gone</html>"));
+    m_server.setReply("/missing", TestReply::status(404, "Not Found", "<html>missing</html>"));
+    m_server.setReply("/a", TestReply::ok(rss({ "A1" })));
+    std::string folder = path("tesks");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    write("tesks/a.tesk", feedTesk(m_server.url("/a")));
+    write("tesks/feed.tesk", feedTesk(m_server.url("/gone")));
+    write("tesks/scraper.tesk",
+        scriptTesk("function onRefresh () { Engines.HTTP.newRequest ('" + m_server.url("/missing")
+            + "').send (); return true; }"));
+
+    RunnerResult result = runRunner({ "run-all", folder, "--threads", "2" });
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    // A feed Tesk runs its default script natively, a scraper on its engine thread: both named.
+    for (const std::string& line : { "feed.tesk: HTTP request failed: " + m_server.url("/gone"),
+             "scraper.tesk: HTTP request failed: " + m_server.url("/missing") })
+        EXPECT_NE(result.errors.find(line), std::string::npos) << line << "\n" << result.errors;
+    EXPECT_EQ(result.errors.find("a.tesk"), std::string::npos) << result.errors;
+}
+
 TEST_F(RunnerEndToEnd, RunAllStopsAScriptThatRunsPastTheTimeLimit)
 {
     m_server.setReply("/a", TestReply::ok(rss({ "A1" })));
