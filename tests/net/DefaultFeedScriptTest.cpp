@@ -226,7 +226,8 @@ TEST_F(DefaultFeedScriptTest, FeedsGiveWhatTheScriptGivesWithoutEngineState)
         { "an empty body", TestReply::ok(""), "true" },
         { "a body with a zero byte",
             TestReply::ok(
-                std::string("<item><title>Five</title></item>\0<item><title>Six</title></item>", 66)),
+                std::string("<item><title>Five</title></item>\0<item><title>Six</title></item>",
+                    sizeof "<item><title>Five</title></item>\0<item><title>Six</title></item>" - 1)),
             "true" },
         { "a connection closed without an answer", TestReply { "", false, 0ms }, "true" },
     };
