@@ -345,7 +345,8 @@ void TeskCollection::dispose(std::unique_ptr<TeskDocument> document, std::unique
     if (!document)
         return;
     // Until the queue is empty: detach every job, take out those that have not started (the
-    // head is in the pool already and ends by itself), then stop what runs.
+    // head is in the pool already and deletes itself when it runs), then stop what runs; a
+    // started job takes itself out when it ends.
     LockedList<ScriptJob>& jobs = document->scriptJobs();
     for (;;) {
         {
@@ -354,8 +355,7 @@ void TeskCollection::dispose(std::unique_ptr<TeskDocument> document, std::unique
                 break;
             for (int i = static_cast<int>(jobs.count()) - 1; i >= 0; --i) {
                 ScriptJob* job = jobs.at(static_cast<uint32_t>(i));
-                job->detach();
-                if (!job->isEvaluating()) {
+                if (!job->detach()) {
                     jobs.removeAt(static_cast<uint32_t>(i));
                     if (i > 0)
                         delete job;

@@ -24,8 +24,10 @@ void ScriptJob::run()
     {
         std::lock_guard guard(m_startMutex);
         context = m_context;
-        if (context)
+        if (context) {
             context->jobStarted();
+            m_started = true;
+        }
     }
     if (!context) {
         delete this;
@@ -44,10 +46,11 @@ void ScriptJob::run()
     context->jobEnded();
 }
 
-void ScriptJob::detach()
+bool ScriptJob::detach()
 {
     std::lock_guard guard(m_startMutex);
     m_context = nullptr;
+    return m_started;
 }
 
 void ScriptJob::cancel()

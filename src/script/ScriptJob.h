@@ -43,9 +43,11 @@ public:
     // Seconds since 1970, set when the evaluation starts; 0 before.
     uint32_t startTime() const { return m_startTime; }
     ScriptContext* context() const { return m_context; }
-    // Clears the context reference. Once detach returns, the job has either counted itself
-    // into its context (which then waits for it when it closes) or it does nothing at all.
-    void detach();
+    // Clears the context reference. Answers whether the job had started: then it has counted
+    // itself into its context (which waits for it when it closes) and tells its listener when it
+    // ends; otherwise it does nothing at all, and when it runs it deletes itself at once, so a
+    // job in the pool must not be touched after detach answers false.
+    bool detach();
     // Stops the job: one that has not started reports None without evaluating; a running one
     // is stopped through its context's abort. Any thread.
     void cancel();
@@ -58,6 +60,7 @@ private:
     // Held while the job counts itself in and while it is detached.
     std::mutex m_startMutex;
     std::atomic<ScriptContext*> m_context;
+    bool m_started { false }; // guarded by m_startMutex
     const char* m_text;
     ScriptJobType m_type;
     std::atomic<bool> m_cancelled { false };

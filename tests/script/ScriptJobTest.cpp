@@ -128,7 +128,7 @@ TEST(ScriptJob, ADetachedJobDoesNothing)
         return true;
     };
     auto* detached = new ScriptJob(&listener, &tesk.context(), "count ()", ScriptJobType::Refresh);
-    detached->detach();
+    EXPECT_FALSE(detached->detach()) << "it has not started";
     EXPECT_EQ(detached->context(), nullptr);
     pool->post(detached);
     pool->post(new ScriptJob(&listener, &tesk.context(), "count ()", ScriptJobType::Refresh));
@@ -137,6 +137,32 @@ TEST(ScriptJob, ADetachedJobDoesNothing)
     ASSERT_EQ(listener.reports().size(), 1u);
     EXPECT_EQ(listener.reports()[0].value.value(), 1);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(ScriptJob, AJobDetachedAfterItStartedRunsToItsEndAndTellsItsListener)
+{
+    auto pool = scriptPool(1);
+    TestContext tesk;
+    RecordingListener listener;
+    std::atomic<bool> inside { false };
+    std::atomic<bool> release { false };
+    tesk.global().functions["hold"] = [&](ScriptCall& call) {
+        inside = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+        call.setResult(ScriptValue::integer(7));
+        return true;
+    };
+    auto* job = new ScriptJob(&listener, &tesk.context(), "hold ()", ScriptJobType::Refresh);
+    pool->post(job);
+    ASSERT_TRUE(eventually([&] { return inside.load(); }));
+    // Started: the job stays alive until it has told its listener, so it may still be asked.
+    EXPECT_TRUE(job->detach());
+    EXPECT_TRUE(job->isEvaluating());
+    release = true;
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.reports()[0].value.value(), 7);
+    EXPECT_TRUE(eventually([&] { return tesk.context().running() == 0; }));
 }
 
 TEST(ScriptJob, ACancelledJobThatHasNotStartedReportsNoneWithoutEvaluating)
@@ -236,11 +262,15 @@ public:
     void onScriptJobDone(ScriptJob& job, const ScriptValue& value) override
     {
         EXPECT_TRUE(value.isTrue());
-        m_done(m_index, job.type());
-        std::lock_guard lock(m_jobs.lock());
-        m_jobs.remove(&job);
-        if (m_jobs.count() > 0)
-            m_pool.post(m_jobs.at(0));
+        ScriptJobType type = job.type();
+        {
+            std::lock_guard lock(m_jobs.lock());
+            m_jobs.remove(&job);
+            if (m_jobs.count() > 0)
+                m_pool.post(m_jobs.at(0));
+        }
+        // Last: the test may destroy this queue as soon as every job is counted.
+        m_done(m_index, type);
     }
     void dropWaitingJobs() override { }
 

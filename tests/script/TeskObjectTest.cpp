@@ -231,6 +231,13 @@ public:
     std::vector<std::string> messages;
     std::vector<std::pair<ScriptJobType, ScriptValueKind>> jobs;
 
+    // Job ends come on worker threads.
+    std::vector<std::pair<ScriptJobType, ScriptValueKind>> jobsSoFar()
+    {
+        std::lock_guard lock(m_mutex);
+        return jobs;
+    }
+
 private:
     std::mutex m_mutex;
 };
@@ -270,8 +277,9 @@ TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
     tesk.document.teskObject().queueRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.document.scriptJobs().count() == 0; }));
     Process::jobPool = nullptr;
-    EXPECT_TRUE(eventually([&] { return diagnostics.jobs.size() == 1; }));
-    EXPECT_EQ(diagnostics.jobs[0], std::make_pair(ScriptJobType::Refresh, ScriptValueKind::Boolean));
+    EXPECT_TRUE(eventually([&] { return diagnostics.jobsSoFar().size() == 1; }));
+    EXPECT_EQ(diagnostics.jobsSoFar(),
+        (std::vector { std::make_pair(ScriptJobType::Refresh, ScriptValueKind::Boolean) }));
 }
 
 }
