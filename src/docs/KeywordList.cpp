@@ -9,6 +9,16 @@ bool isWordByte(unsigned char c)
     return isLetter(c) || isDigit(c);
 }
 
+// Whether the keyword would read back as another one when written without quotes.
+bool needsQuotes(std::string_view keyword)
+{
+    for (char c : keyword) {
+        if (static_cast<unsigned char>(c) <= 32 || c == '"' || c == '\'' || c == ',' || c == '.')
+            return true;
+    }
+    return false;
+}
+
 }
 
 void KeywordList::setText(std::string_view text)
@@ -44,8 +54,10 @@ void KeywordList::setText(std::string_view text)
             current.text.push_back(lowerAscii(c));
         }
     }
-    // A keyword still open at the end counts, without its quote character.
-    current.quote = 0;
+    // A keyword still open at the end counts, without its quote character, unless it needs
+    // one to read back as the same keyword when the list is saved and loaded again.
+    if (!needsQuotes(current.text))
+        current.quote = 0;
     finish();
 
     std::lock_guard guard(m_lock);

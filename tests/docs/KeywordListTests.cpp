@@ -26,6 +26,10 @@ TEST_P(KeywordParsing, SplitsTheTextIntoLowerCaseKeywords)
     KeywordList list;
     list.setText(GetParam().text);
     EXPECT_EQ(list.text(), GetParam().written);
+    // What is written is what a saved list loads as.
+    KeywordList loaded;
+    loaded.setText(list.text());
+    EXPECT_EQ(loaded.text(), list.text());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeywordParsing,
@@ -33,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeywordParsing,
         ParseCase { "rain, snow", "rain snow" }, ParseCase { "a,b", "ab" },
         ParseCase { "U.S. Election", "us election" }, ParseCase { "'new york' Paris", "'new york' paris" },
         ParseCase { "\"New  York\"", "\"new  york\"" }, ParseCase { "''  \"\" x", "x" },
-        ParseCase { "it's", "it s" }, ParseCase { "'open ended", "open ended" },
+        ParseCase { "it's", "it s" }, ParseCase { "'open", "open" },
+        ParseCase { "'open ended", "'open ended'" }, ParseCase { "\"a, b.", "\"a, b.\"" },
+        ParseCase { "don't panic", "don 't panic'" },
         ParseCase { "a\tb\r\nc", "a b c" }, ParseCase { "\"a'b\"", "\"a'b\"" },
         ParseCase { "Zürich", "zürich" }, ParseCase { "x\"y z\"", "x \"y z\"" }));
 
