@@ -1,0 +1,16 @@
+// Any bytes as a fetched feed (RSS, Atom, TeskFood or neither), read twice into one document
+// as two refreshes would.
+#include "docs/TeskDocument.h"
+#include "net/TeskFoodReader.h"
+
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    TeskDocument document("feed.tesk");
+    TeskFoodReader::read(document, input);
+    TeskFoodReader::read(document, input);
+    return 0;
+}
