@@ -15,5 +15,5 @@ public:
     // Items read from one document at most (each pass handles or skips one item).
     static constexpr int maxPasses = 1000;
 
-    static void read(TeskDocument&, std::string_view document);
+    static void read(TeskDocument&, std::string_view text);
 };

@@ -216,6 +216,23 @@ TEST(TreeBuilder, TextsEndWhereTheyEndThoughTheyStayInTheBuffer)
     }
 }
 
+TEST(TreeBuilder, ABuilderLeftBeforeItsTreeIsTakenFreesTheTreeRootFirst)
+{
+    // As when reading stops halfway: the root's own children lie in the builder's arena, so
+    // the root must go before the arena does (tools/test-sanitized sees any read of freed nodes).
+    char text[] = "kept";
+    for (int depth : { 1, 3, 50 }) {
+        TreeBuilder builder;
+        builder.onStartTag("tesk");
+        for (int i = 0; i < depth; ++i) {
+            builder.onStartTag("items");
+            builder.onText(std::span<char>(text, 4));
+            builder.onStartTag("odd");
+        }
+    }
+    SUCCEED();
+}
+
 TEST(TreeBuilder, TheTreeKeepsTheBufferItWasParsedFrom)
 {
     std::unique_ptr<MarkupNode> root;
