@@ -1,6 +1,7 @@
 #include "docs/ItemTexts.h"
 
 #include <cstring>
+#include <functional>
 
 std::optional<std::string_view> ItemTexts::get(Field field) const
 {
@@ -44,4 +45,24 @@ void ItemTexts::assign(const Values& values)
     }
     m_bytes = std::move(bytes);
     m_present = present;
+    m_hashed = 0;
+}
+
+uint32_t ItemTexts::keyHash(Field field) const
+{
+    size_t slot = field == Title ? 0 : 1;
+    if (!(m_hashed & bit(field))) {
+        m_keyHashes[slot] = static_cast<uint32_t>(std::hash<std::string_view> {}(*get(field)));
+        m_hashed |= bit(field);
+    }
+    return m_keyHashes[slot];
+}
+
+bool ItemTexts::sameText(Field field, const ItemTexts& other) const
+{
+    if (!has(field) || !other.has(field))
+        return false;
+    if ((field == Title || field == Iid) && keyHash(field) != other.keyHash(field))
+        return false;
+    return *get(field) == *other.get(field);
 }

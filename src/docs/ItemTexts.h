@@ -28,11 +28,19 @@ public:
     void set(Field, std::optional<std::string_view>);
     // Replaces every text at once. The values may lie in this block.
     void assign(const Values&);
+    // Whether both hold the text and it is the same. For the title and the iid, which an item
+    // delivered again is recognised by, a hash of the text is kept from the first comparison on,
+    // so that a refresh that compares each new item with every known one mostly compares hashes.
+    bool sameText(Field, const ItemTexts& other) const;
 
 private:
     static uint8_t bit(Field field) { return static_cast<uint8_t>(1u << field); }
+    // The hash of a present title or iid, made on first use.
+    uint32_t keyHash(Field) const;
 
     std::unique_ptr<char[]> m_bytes;
     std::array<uint32_t, FieldCount> m_ends {}; // where each text ends; an absent one is empty
+    mutable std::array<uint32_t, 2> m_keyHashes {}; // title, iid
     uint8_t m_present { 0 };
+    mutable uint8_t m_hashed { 0 }; // which key hashes are made (bits of their fields)
 };

@@ -432,10 +432,11 @@ int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
         std::lock_guard visible(m_visibleItems.lock());
         std::lock_guard removed(m_removedItems.lock());
         bool merged = false;
+        // The visible list's lock is the item lock: the comparisons need no lock of their own.
         uint32_t count = m_visibleItems.count();
         for (uint32_t i = 0; i < count && !merged; ++i) {
             TeskItem* known = m_visibleItems.at(i);
-            if (known->compare(*item) != 0) {
+            if (known->compareLocked(*item) != 0) {
                 known->mergeFrom(*item);
                 answer = static_cast<int>(i);
                 merged = true;
@@ -444,7 +445,7 @@ int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
         uint32_t removedCount = m_removedItems.count();
         for (uint32_t i = 0; i < removedCount && !merged; ++i) {
             TeskItem* known = m_removedItems.at(i);
-            if (known->compare(*item) != 0) {
+            if (known->compareLocked(*item) != 0) {
                 known->mergeFrom(*item);
                 merged = true;
             }

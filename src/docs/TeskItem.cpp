@@ -188,14 +188,14 @@ void TeskItem::activate()
 int TeskItem::compare(const TeskItem& other) const
 {
     std::lock_guard guard(m_owner.itemLock());
-    if (!hasIid() && !other.hasIid()) {
-        std::optional<std::string_view> title = m_texts.get(ItemTexts::Title);
-        std::optional<std::string_view> otherTitle = other.m_texts.get(ItemTexts::Title);
-        return title && otherTitle && *title == *otherTitle ? 2 : 0;
-    }
-    std::optional<std::string_view> iid = m_texts.get(ItemTexts::Iid);
-    std::optional<std::string_view> otherIid = other.m_texts.get(ItemTexts::Iid);
-    return iid && otherIid && *iid == *otherIid ? 1 : 0;
+    return compareLocked(other);
+}
+
+int TeskItem::compareLocked(const TeskItem& other) const
+{
+    if (!hasIid() && !other.hasIid())
+        return m_texts.sameText(ItemTexts::Title, other.m_texts) ? 2 : 0;
+    return m_texts.sameText(ItemTexts::Iid, other.m_texts) ? 1 : 0;
 }
 
 void TeskItem::mergeFrom(const TeskItem& other)

@@ -85,7 +85,7 @@ public:
     void activate();
 
     // 1 when both have the same non-empty iid, 2 when neither has an iid and the titles are
-    // equal, else 0.
+    // equal, else 0. The other item belongs to the same document, or to no list yet.
     int compare(const TeskItem& other) const;
     // Takes over what a newly delivered copy of this item brings.
     void mergeFrom(const TeskItem& other);
@@ -99,6 +99,8 @@ private:
     friend class TeskDocument;
 
     enum class KeywordTest { No, Yes };
+    // compare, with the item lock held by the caller.
+    int compareLocked(const TeskItem& other) const;
     void storeTitle(std::string_view, KeywordTest);
     // Alerts when the new title matches a keyword the old one did not.
     void testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle);

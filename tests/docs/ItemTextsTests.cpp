@@ -113,3 +113,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemTextsChange,
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }
+
+namespace {
+
+TEST(ItemTexts, SameTextComparesPresentTextsAndFollowsEveryChange)
+{
+    ItemTexts first;
+    ItemTexts second;
+    EXPECT_FALSE(first.sameText(ItemTexts::Title, second)) << "absent texts are never the same";
+    first.set(ItemTexts::Title, "");
+    EXPECT_FALSE(first.sameText(ItemTexts::Title, second));
+    second.set(ItemTexts::Title, "");
+    EXPECT_TRUE(first.sameText(ItemTexts::Title, second)) << "two empty titles are";
+
+    struct Step
+    {
+        const char* firstIid;
+        const char* secondIid;
+        bool same;
+    };
+    // The hash made by one comparison must not outlive the text it was made of.
+    const Step steps[] = { { "a-1", "a-1", true }, { "a-2", "a-1", false }, { "a-2", "a-2", true },
+        { "a-22", "a-2", false }, { "", "", true }, { "x", "x", true } };
+    for (const Step& step : steps) {
+        first.set(ItemTexts::Iid, step.firstIid);
+        // A new item each time, as a refresh delivers them.
+        ItemTexts delivered;
+        delivered.set(ItemTexts::Iid, step.secondIid);
+        EXPECT_EQ(first.sameText(ItemTexts::Iid, delivered), step.same) << step.firstIid << " " << step.secondIid;
+        EXPECT_EQ(delivered.sameText(ItemTexts::Iid, first), step.same);
+        second.set(ItemTexts::Iid, step.secondIid);
+    }
+    // A change through assign, and one of another field, count as well.
+    ItemTexts::Values values = first.values();
+    values[ItemTexts::Iid] = "moved";
+    first.assign(values);
+    EXPECT_FALSE(first.sameText(ItemTexts::Iid, second));
+    second.set(ItemTexts::Note, "note");
+    second.set(ItemTexts::Iid, "moved");
+    EXPECT_TRUE(first.sameText(ItemTexts::Iid, second));
+    EXPECT_FALSE(first.sameText(ItemTexts::Note, second));
+}
+
+}
