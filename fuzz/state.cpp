@@ -1,5 +1,6 @@
 // Any bytes inside a Tesk's state entry: restoring it never fails badly, and what is written
 // back restores to a document that writes exactly the same entry again.
+#include "core/Files.h"
 #include "docs/MarkupNode.h"
 #include "docs/MarkupWriter.h"
 #include "docs/TeskDocument.h"
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -35,10 +35,10 @@ std::string written(const TeskDocument& document)
     document.writeState(writer, 0);
     if (!writer.close())
         std::abort();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    TextBuffer text;
+    if (!readWholeFile(path, text))
+        std::abort();
+    return std::string(text.view());
 }
 
 std::unique_ptr<TeskDocument> restored(const std::string& entry)

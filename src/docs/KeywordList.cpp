@@ -13,7 +13,7 @@ bool isWordByte(unsigned char c)
 bool needsQuotes(std::string_view keyword)
 {
     for (char c : keyword) {
-        if (static_cast<unsigned char>(c) <= 32 || c == '"' || c == '\'' || c == ',' || c == '.')
+        if (isBlankByte(c) || c == '"' || c == '\'' || c == ',' || c == '.')
             return true;
     }
     return false;
@@ -32,7 +32,6 @@ void KeywordList::setText(std::string_view text)
         current = Entry {};
     };
     for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
         if (inQuotes) {
             if (c == current.quote) {
                 finish();
@@ -44,7 +43,7 @@ void KeywordList::setText(std::string_view text)
         }
         // Texts are UTF-8 here, so bytes from 128 up belong to the keyword (only control
         // characters and the blank separate keywords).
-        if (byte <= 32) {
+        if (isBlankByte(c)) {
             finish();
         } else if (c == '"' || c == '\'') {
             finish();

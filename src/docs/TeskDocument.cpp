@@ -21,6 +21,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptValue.h"
 #include "script/TeskObject.h"
+#include "text/TextHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -49,32 +50,15 @@ void prefetchAhead(const void* place, uintptr_t distance, PrefetchFor use = Pref
         __builtin_prefetch(ahead, 0);
 }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 bool containsLowered(std::string_view text, std::string_view pattern)
 {
-    std::string lowered(text);
-    for (char& c : lowered)
-        c = lowerAscii(c);
-    return lowered.find(pattern) != std::string::npos;
+    return lowerCased(text).find(pattern) != std::string::npos;
 }
 
 // Image addresses today are mostly served over HTTPS, so both schemes count.
 bool isImageUrl(std::string_view value)
 {
     return value.size() > 4 && (containsLowered(value, "http://") || containsLowered(value, "https://"));
-}
-
-bool isWhiteSpaceOnly(std::string_view text)
-{
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) > 32)
-            return false;
-    }
-    return true;
 }
 
 }
@@ -326,7 +310,7 @@ void TeskDocument::setIconOverride(IconSlotId which, std::optional<std::string_v
             slot.clear();
     } else {
         slot.setText(*value);
-        if (tile && isWhiteSpaceOnly(*value))
+        if (tile && isBlank(*value))
             tile->setSlotBlanked(which, true);
     }
     repaint();

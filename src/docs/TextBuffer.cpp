@@ -1,5 +1,7 @@
 #include "docs/TextBuffer.h"
 
+#include "text/TextHelpers.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -49,11 +51,6 @@ int checkedSum(int a, int b)
 int clampTo(int value, int low, int high)
 {
     return std::max(low, std::min(value, high));
-}
-
-bool isBlankByte(char byte)
-{
-    return static_cast<unsigned char>(byte) <= 32;
 }
 
 }
@@ -283,11 +280,8 @@ void TextBuffer::push(char byte)
 
 void TextBuffer::lower()
 {
-    for (int i = 0; i < m_length; ++i) {
-        char byte = m_bytes[i];
-        if (byte >= 'A' && byte <= 'Z')
-            m_bytes[i] = static_cast<char>(byte + ('a' - 'A'));
-    }
+    for (int i = 0; i < m_length; ++i)
+        m_bytes[i] = lowerAscii(m_bytes[i]);
 }
 
 void TextBuffer::erase(int from, int to)

@@ -38,6 +38,17 @@ bool keyOf(JSContext* cx, const HostKey& key, JS::MutableHandleId id)
     return keyOf(cx, std::get<std::string_view>(key), id);
 }
 
+// The engine value of a property, through the engine's own access; a failure leaves no
+// exception pending.
+bool getEngineProperty(JSContext* cx, JS::HandleObject object, const HostKey& key, JS::MutableHandleValue value)
+{
+    JS::RootedId id(cx);
+    if (keyOf(cx, key, &id) && JS_GetPropertyById(cx, object, id, value))
+        return true;
+    JS_ClearPendingException(cx);
+    return false;
+}
+
 // Reads and writes a property of a bound engine object through the engine's own access, so
 // that host properties answer as they do to scripts. A failure leaves no exception pending.
 bool readProperty(ScriptContext& context, JSObject* engineObject, const HostKey& key, ScriptValue& value)
@@ -48,12 +59,9 @@ bool readProperty(ScriptContext& context, JSObject* engineObject, const HostKey&
         return false;
     JS::RootedObject object(cx, engineObject);
     JSAutoRealm realm(cx, object);
-    JS::RootedId id(cx);
     JS::RootedValue engineValue(cx);
-    if (!keyOf(cx, key, &id) || !JS_GetPropertyById(cx, object, id, &engineValue)) {
-        JS_ClearPendingException(cx);
+    if (!getEngineProperty(cx, object, key, &engineValue))
         return false;
-    }
     value = toScriptValue(cx, engineValue);
     return true;
 }
@@ -549,12 +557,9 @@ bool ScriptObject::callMethod(ScriptContext& context, std::string_view name)
         return false;
     JS::RootedObject object(cx, m_engineObject);
     JSAutoRealm realm(cx, object);
-    JS::RootedId id(cx);
     JS::RootedValue method(cx);
-    if (!keyOf(cx, name, &id) || !JS_GetPropertyById(cx, object, id, &method)) {
-        JS_ClearPendingException(cx);
+    if (!getEngineProperty(cx, object, name, &method))
         return false;
-    }
     if (!method.isObject() || !JS_ObjectIsFunction(&method.toObject()))
         return false;
     JS::RootedValue result(cx);
