@@ -57,21 +57,22 @@ void drawPanel(QPainter& painter, const QRect& place, const QImage& picture, int
 QImage drawContactSheet(const ArtworkList& artwork, int zoom, const QRegularExpression& only, int backgrounds)
 {
     backgrounds = std::clamp(backgrounds, 1, 3);
+    // Strips are laid out frame under frame; the label keeps the picture's own size.
     ArtworkList laidOut;
     for (const Artwork& picture : artwork)
         if (only.match(picture.name).hasMatch())
-            laidOut.push_back({ picture.name, framesInRows(picture.normal, picture.frameWidth),
+            laidOut.push_back({ QString("%1  %2x%3")
+                                    .arg(picture.name)
+                                    .arg(picture.normal.width())
+                                    .arg(picture.normal.height()),
+                framesInRows(picture.normal, picture.frameWidth),
                 framesInRows(picture.doubled, 2 * picture.frameWidth), 0 });
-    std::vector<const Artwork*> shown;
-    for (const Artwork& picture : laidOut)
-        shown.push_back(&picture);
-
     // Each picture takes one row: 1x and 2x side by side, once per background.
     int width = 0;
     int height = 0;
-    for (const Artwork* picture : shown) {
-        QSize normal = picture->normal.size() * zoom;
-        QSize doubled = picture->doubled.isNull() ? QSize() : picture->doubled.size() * zoom;
+    for (const Artwork& picture : laidOut) {
+        QSize normal = picture.normal.size() * zoom;
+        QSize doubled = picture.doubled.isNull() ? QSize() : picture.doubled.size() * zoom;
         int panel = normal.width() + doubled.width() + 3 * Padding;
         width = std::max(width, backgrounds * panel + 2 * Padding);
         height += LabelHeight + std::max(normal.height(), doubled.height()) + 2 * Padding + Padding;
@@ -81,25 +82,21 @@ QImage drawContactSheet(const ArtworkList& artwork, int zoom, const QRegularExpr
     QPainter painter(&sheet);
     painter.setFont(QFont("DejaVu Sans", 10));
     int y = 0;
-    for (const Artwork* picture : shown) {
-        QSize normal = picture->normal.size() * zoom;
-        QSize doubled = picture->doubled.isNull() ? QSize() : picture->doubled.size() * zoom;
+    for (const Artwork& picture : laidOut) {
+        QSize normal = picture.normal.size() * zoom;
+        QSize doubled = picture.doubled.isNull() ? QSize() : picture.doubled.size() * zoom;
         int panelWidth = normal.width() + doubled.width() + 3 * Padding;
         int panelHeight = std::max(normal.height(), doubled.height()) + 2 * Padding;
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(Padding, y + LabelHeight - 4),
-            QString("%1  %2x%3")
-                .arg(picture->name)
-                .arg(picture->normal.width())
-                .arg(picture->normal.height()));
+        painter.drawText(QPoint(Padding, y + LabelHeight - 4), picture.name);
         y += LabelHeight;
         for (int background = 0; background < backgrounds; ++background) {
             QRect place(Padding / 2 + background * (panelWidth + Padding), y, panelWidth, panelHeight);
-            drawPanel(painter, place, picture->normal, zoom, background);
-            if (!picture->doubled.isNull()) {
+            drawPanel(painter, place, picture.normal, zoom, background);
+            if (!picture.doubled.isNull()) {
                 QRect second = place.adjusted(normal.width() + Padding, 0, 0, 0);
                 drawPanel(painter, QRect(second.topLeft(), QSize(doubled.width() + 2 * Padding, panelHeight)),
-                    picture->doubled, zoom, background);
+                    picture.doubled, zoom, background);
             }
         }
         y += panelHeight + Padding;

@@ -2,6 +2,7 @@
 
 #include "PixelArt.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>

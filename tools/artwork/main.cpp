@@ -4,6 +4,7 @@
 //                                        resources/skins/ (skin files and their grab tiles)
 //   draw-artwork --sheet FILE [--zoom N] [--only REGEX] [--backgrounds 1..3]
 //                                        draws a contact sheet of the pictures instead
+#include "BarPreview.h"
 #include "ContactSheet.h"
 #include "CursorArt.h"
 #include "SideBarArt.h"
@@ -32,11 +33,12 @@ ArtworkList imageArtwork()
     return all;
 }
 
-// What the contact sheet shows: every picture, the skins' grab tiles and a tile in each skin.
+// What the contact sheet shows: every picture, the skins' grab tiles, a tile in each skin and
+// the bars.
 ArtworkList sheetArtwork()
 {
     ArtworkList all = imageArtwork();
-    for (ArtworkList part : { skinGrabTiles(), skinPreviews() })
+    for (ArtworkList part : { skinGrabTiles(), skinPreviews(), barPreviews(all) })
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
