@@ -2,6 +2,9 @@
 //
 //   draw-artwork SOURCE_ROOT             writes resources/images/ (with cursors.txt) and
 //                                        resources/skins/ (skin files and their grab tiles)
+//   draw-artwork --check SOURCE_ROOT     compares those files with what it draws: fails when
+//                                        one is missing or differs (a picture edited by hand,
+//                                        or a drawing changed without redrawing)
 //   draw-artwork --sheet FILE [--zoom N] [--only REGEX] [--backgrounds 1..3]
 //                                        draws a contact sheet of the pictures instead
 #include "BarPreview.h"
@@ -15,10 +18,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -43,50 +48,117 @@ ArtworkList sheetArtwork()
     return all;
 }
 
-bool savePicture(const QImage& picture, const QString& path)
+// One file of the source tree: a picture or a text, by its path below the source root.
+struct OutputFile
 {
-    if (picture.convertToFormat(QImage::Format_ARGB32).save(path, "PNG"))
-        return true;
-    std::fprintf(stderr, "draw-artwork: cannot write %s\n", qPrintable(path));
-    return false;
-}
+    QString path;
+    QImage picture;
+    QByteArray text;
+};
 
-bool makeFolder(const QString& folder)
+void addPictures(std::vector<OutputFile>& files, const QString& folder, const ArtworkList& artwork)
 {
-    if (QDir().mkpath(folder))
-        return true;
-    std::fprintf(stderr, "draw-artwork: cannot create %s\n", qPrintable(folder));
-    return false;
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size())
-        return true;
-    std::fprintf(stderr, "draw-artwork: cannot write %s\n", qPrintable(path));
-    return false;
-}
-
-bool writeArtwork(const ArtworkList& artwork, const QString& folder)
-{
-    if (!makeFolder(folder))
-        return false;
-    bool ok = true;
     for (const Artwork& picture : artwork) {
-        ok = savePicture(picture.normal, folder + "/" + picture.name + ".png") && ok;
+        files.push_back({ folder + picture.name + ".png", picture.normal, {} });
         if (!picture.doubled.isNull())
-            ok = savePicture(picture.doubled, folder + "/" + picture.name + "@2x.png") && ok;
+            files.push_back({ folder + picture.name + "@2x.png", picture.doubled, {} });
     }
+}
+
+std::vector<OutputFile> outputFiles()
+{
+    std::vector<OutputFile> files;
+    addPictures(files, "resources/images/", imageArtwork());
+    // The hot spots, one line "NAME X Y" per cursor, in 1x pixels.
+    QByteArray hotSpots;
+    for (const CursorArtwork& cursor : cursorArtwork())
+        hotSpots += cursor.picture.name.toUtf8() + " " + QByteArray::number(cursor.hotSpot.x()) + " "
+            + QByteArray::number(cursor.hotSpot.y()) + "\n";
+    files.push_back({ "resources/images/cursors.txt", {}, hotSpots });
+    addPictures(files, "resources/skins/", skinGrabTiles());
+    for (const SkinDesign& skin : skinDesigns())
+        files.push_back({ "resources/skins/" + skin.name + ".skin", {}, skinFileText(skin) });
+    return files;
+}
+
+bool writeOutput(const OutputFile& output, const QString& root)
+{
+    QString path = root + "/" + output.path;
+    bool ok = QDir().mkpath(QFileInfo(path).path());
+    if (ok && !output.picture.isNull()) {
+        ok = output.picture.convertToFormat(QImage::Format_ARGB32).save(path, "PNG");
+    } else if (ok) {
+        QFile file(path);
+        ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && file.write(output.text) == output.text.size();
+    }
+    if (!ok)
+        std::fprintf(stderr, "draw-artwork: cannot write %s\n", qPrintable(path));
     return ok;
+}
+
+// Pictures match when they have the same size and no channel differs by more than 2, so that a
+// small change in how the drawing library smooths an edge does not count.
+bool sameOutput(const OutputFile& output, const QString& root)
+{
+    QString path = root + "/" + output.path;
+    if (output.picture.isNull()) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == output.text;
+    }
+    QImage stored(path);
+    QImage drawn = output.picture.convertToFormat(QImage::Format_ARGB32);
+    if (stored.isNull() || stored.size() != drawn.size())
+        return false;
+    stored = stored.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            QRgb a = stored.pixel(x, y);
+            QRgb b = drawn.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2
+                || std::abs(qBlue(a) - qBlue(b)) > 2 || std::abs(qAlpha(a) - qAlpha(b)) > 2)
+                return false;
+        }
+    }
+    return true;
 }
 
 int usage()
 {
     std::fprintf(stderr,
         "usage: draw-artwork SOURCE_ROOT\n"
+        "       draw-artwork --check SOURCE_ROOT\n"
         "       draw-artwork --sheet FILE [--zoom N] [--only REGEX] [--backgrounds 1..3]\n");
     return 2;
+}
+
+int drawSheet(const QStringList& arguments)
+{
+    if (arguments.size() < 2)
+        return usage();
+    int zoom = 8;
+    int backgrounds = 3;
+    QRegularExpression only(".*");
+    for (int i = 2; i < arguments.size(); i += 2) {
+        if (i + 1 >= arguments.size())
+            return usage();
+        if (arguments[i] == "--zoom")
+            zoom = std::max(1, arguments[i + 1].toInt());
+        else if (arguments[i] == "--backgrounds")
+            backgrounds = arguments[i + 1].toInt();
+        else if (arguments[i] == "--only")
+            only.setPattern(arguments[i + 1]);
+        else
+            return usage();
+    }
+    if (!only.isValid()) {
+        std::fprintf(stderr, "draw-artwork: %s is not a regular expression\n", qPrintable(only.pattern()));
+        return 2;
+    }
+    if (drawContactSheet(sheetArtwork(), zoom, only, backgrounds).save(arguments[1], "PNG"))
+        return 0;
+    std::fprintf(stderr, "draw-artwork: cannot write %s\n", qPrintable(arguments[1]));
+    return 1;
 }
 
 }
@@ -99,39 +171,30 @@ int main(int argc, char** argv)
     QStringList arguments = application.arguments().mid(1);
     if (arguments.isEmpty())
         return usage();
+    if (arguments[0] == "--sheet")
+        return drawSheet(arguments);
 
-    if (arguments[0] == "--sheet") {
-        if (arguments.size() < 2)
+    if (arguments[0] == "--check") {
+        if (arguments.size() != 2)
             return usage();
-        int zoom = 8;
-        int backgrounds = 3;
-        QRegularExpression only(".*");
-        for (int i = 2; i + 1 < arguments.size(); i += 2) {
-            if (arguments[i] == "--zoom")
-                zoom = std::max(1, arguments[i + 1].toInt());
-            else if (arguments[i] == "--backgrounds")
-                backgrounds = arguments[i + 1].toInt();
-            else if (arguments[i] == "--only")
-                only.setPattern(arguments[i + 1]);
-            else
-                return usage();
+        int differing = 0;
+        for (const OutputFile& output : outputFiles()) {
+            if (!sameOutput(output, arguments[1])) {
+                std::fprintf(
+                    stderr, "draw-artwork: %s is not what tools/artwork draws\n", qPrintable(output.path));
+                ++differing;
+            }
         }
-        return drawContactSheet(sheetArtwork(), zoom, only, backgrounds).save(arguments[1], "PNG") ? 0 : 1;
+        if (differing > 0)
+            std::fprintf(
+                stderr, "draw-artwork: %d files differ; tools/draw-artwork redraws them\n", differing);
+        return differing == 0 ? 0 : 1;
     }
 
-    QString images = arguments[0] + "/resources/images";
-    QString skins = arguments[0] + "/resources/skins";
-    bool ok = writeArtwork(imageArtwork(), images);
-
-    // The hot spots, one line "NAME X Y" per cursor, in 1x pixels.
-    QByteArray hotSpots;
-    for (const CursorArtwork& cursor : cursorArtwork())
-        hotSpots += cursor.picture.name.toUtf8() + " " + QByteArray::number(cursor.hotSpot.x()) + " "
-            + QByteArray::number(cursor.hotSpot.y()) + "\n";
-    ok = writeFile(images + "/cursors.txt", hotSpots) && ok;
-
-    ok = writeArtwork(skinGrabTiles(), skins) && ok;
-    for (const SkinDesign& skin : skinDesigns())
-        ok = writeFile(skins + "/" + skin.name + ".skin", skinFileText(skin)) && ok;
+    if (arguments.size() != 1)
+        return usage();
+    bool ok = true;
+    for (const OutputFile& output : outputFiles())
+        ok = writeOutput(output, arguments[0]) && ok;
     return ok ? 0 : 1;
 }
