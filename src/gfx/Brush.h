@@ -11,8 +11,7 @@ class Brush
 public:
     explicit Brush(Colour colour)
         : m_colour(colour)
-    {
-    }
+    { }
     ~Brush();
     Brush(const Brush&) = delete;
     Brush& operator=(const Brush&) = delete;

@@ -56,8 +56,8 @@ public:
     // UTF-8 text (bytes that are not UTF-8 drawn as Latin-1) in the selected font and the text
     // colour, from the rectangle's top left, clipped to it; a transparent background, and an
     // ampersand is an ampersand.
-    void drawText(std::string_view text, int left, int top, int right, int bottom,
-        TextWrap = TextWrap::SingleLine);
+    void drawText(
+        std::string_view text, int left, int top, int right, int bottom, TextWrap = TextWrap::SingleLine);
     // Rows from the top colour to the bottom colour, interpolated in hue, lightness and
     // saturation (the hue without wrapping around). Equal colours are one rectangle with the
     // current pen; a gradient one row high is the top colour.
@@ -78,6 +78,7 @@ private:
 
     QPainter* m_painter;
     std::unique_ptr<QPainter> m_ownedPainter;
+    bool m_active { false };
     double m_pixelRatio { 1 };
     // The selected pen and brush, told when this surface goes; their colours are copied.
     Pen* m_pen { nullptr };

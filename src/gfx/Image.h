@@ -45,10 +45,10 @@ public:
     Lock& lock() const { return m_lock; }
 
     // Decodes GIF, JPEG or PNG bytes into this image at their own size. False, and the image
-    // unchanged, for no bytes or bytes that are not a picture.
+    // unchanged, for no bytes, bytes that are not a picture, or while a surface is acquired.
     bool loadPicture(std::string_view bytes);
-    // Nothing when the size is the same; new pixels are opaque black. Negative sizes count
-    // as 0.
+    // Nothing when the size is the same or a surface is acquired; new pixels are opaque
+    // black. Negative sizes count as 0.
     void resize(int width, int height, ResizeContent);
     // A new image with the same pixels, variants and flags.
     std::unique_ptr<Image> copy() const;

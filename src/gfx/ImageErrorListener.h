@@ -8,5 +8,5 @@ class ImageErrorListener
 {
 public:
     virtual ~ImageErrorListener() = default;
-    virtual void onImageCopyFailed(Image&) = 0;
+    virtual void onImageCopyFailed(const Image&) = 0;
 };

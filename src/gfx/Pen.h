@@ -12,8 +12,7 @@ class Pen
 public:
     explicit Pen(Colour colour)
         : m_colour(colour)
-    {
-    }
+    { }
     ~Pen();
     Pen(const Pen&) = delete;
     Pen& operator=(const Pen&) = delete;
