@@ -73,7 +73,8 @@ DrawSurface::~DrawSurface()
         m_pen->m_surface = nullptr;
     if (m_brush && m_brush->m_surface == this)
         m_brush->m_surface = nullptr;
-    if (m_active)
+    // A caller that ended its painter first has nothing left to restore.
+    if (m_active && m_painter->isActive())
         m_painter->restore();
     if (m_ownedPainter && m_ownedPainter->isActive())
         m_ownedPainter->end();
