@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 #include "TestCanvas.h"
 #include "support/TestFiles.h"
@@ -258,8 +261,9 @@ TEST(Image, DrawTiledCoversTheAreaWithWholeCopiesThatMayOverhang)
         }
         EXPECT_EQ(canvas.pixelsOtherThan(White), expected) << c.width << " by " << c.height;
         EXPECT_EQ(canvas.at(1, 1), Red);
-        if (c.right > 4)
+        if (c.right > 4) {
             EXPECT_EQ(canvas.at(4, 1), Red) << c.width; // the second copy starts over
+        }
     }
 }
 
@@ -416,4 +420,21 @@ TEST(ImageArtwork, ResizingKeepsTheVariantInStep)
     EXPECT_EQ(image->doublePixels().size(), QSize(8, 8));
     image->resize(5, 4, ResizeContent::KeepTopLeft);
     EXPECT_EQ(image->doublePixels().size(), QSize(10, 8));
+}
+
+TEST(ImageSurface, HoldsTheImageAgainstOtherThreadsUntilReleased)
+{
+    Image image = pictureOf({ { 0xFFFF0000 } });
+    image.acquireSurface();
+    std::atomic<bool> rotated { false };
+    std::thread other([&] {
+        image.rotateHue(120);
+        rotated = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(rotated);
+    image.releaseSurface();
+    other.join();
+    EXPECT_TRUE(rotated);
+    EXPECT_EQ(colourAt(image, 0, 0), Green);
 }
