@@ -445,8 +445,10 @@ size_t decodePass(char* text, size_t length, bool& again)
 
 size_t decodeText(char* text, size_t length)
 {
+    // Each pass reads the whole text, and "&amp;amp;amp;..." would ask for one per level: a
+    // bound keeps the time linear (text encoded this many times over is not meant to be read).
     bool again = true;
-    while (again) {
+    for (int pass = 0; again && pass < maxDecodePasses; ++pass) {
         again = false;
         length = decodePass(text, length, again);
     }

@@ -9,6 +9,7 @@
 #include "docs/TextBuffer.h"
 #include "net/HttpClient.h"
 #include "net/HttpResponseObject.h"
+#include "net/ResponseHead.h"
 #include "script/ScriptCall.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
@@ -65,6 +66,14 @@ bool HttpRequestObject::send(ScriptCall& call)
     response->setProperty(context, "length", ScriptValue::integer(result.body ? result.body->length() : 0));
     if (result.headers)
         response->setProperty(context, "headers", ScriptValue::fromText(result.headers->view()));
+    std::string charset;
+    if (result.headers) {
+        if (std::optional<std::string_view> type = responseHeader(result.headers->view(), "Content-Type"))
+            charset = std::string(charsetParameter(*type));
+    }
+    response->setOrigin(std::move(result.address), std::move(charset));
+    if (result.body)
+        response->keepBody(result.body->view());
     setProperty(context, "response", ScriptValue::fromObject(response));
     call.setResult(ScriptValue::boolean(result.body.has_value()));
     return true;
