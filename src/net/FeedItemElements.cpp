@@ -33,9 +33,21 @@ constexpr size_t maxDepth = 256;
 
 std::optional<Field> fieldNamed(std::string_view name)
 {
-    for (size_t i = 0; i < std::size(s_fields); ++i) {
-        if (s_fields[i].name == name)
-            return Field(i);
+    // Every start tag of an item is looked up: by length first.
+    switch (name.size()) {
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 11:
+    case 15:
+        for (size_t i = 0; i < std::size(s_fields); ++i) {
+            if (s_fields[i].name == name)
+                return Field(i);
+        }
+        break;
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -49,21 +61,23 @@ std::optional<std::string_view> FeedItemElements::Element::content(std::string_v
     return document.substr(tag.end, close - tag.end);
 }
 
-FeedItemElements::Closings::Closings(std::string_view document)
-    : m_finders { TextFinder(document, s_fields[0].closing), TextFinder(document, s_fields[1].closing),
+FeedItemElements::FeedItemElements(std::string_view document)
+    : m_document(document)
+    , m_closings { TextFinder(document, s_fields[0].closing), TextFinder(document, s_fields[1].closing),
         TextFinder(document, s_fields[2].closing), TextFinder(document, s_fields[3].closing),
         TextFinder(document, s_fields[4].closing), TextFinder(document, s_fields[5].closing),
         TextFinder(document, s_fields[6].closing), TextFinder(document, s_fields[7].closing),
         TextFinder(document, s_fields[8].closing), TextFinder(document, s_fields[9].closing) }
 { }
 
-size_t FeedItemElements::Closings::find(Field field, size_t from)
+void FeedItemElements::read(size_t start, size_t end)
 {
-    return m_finders[size_t(field)].find(from);
-}
-
-FeedItemElements::FeedItemElements(std::string_view document, size_t start, size_t end, Closings& closings)
-{
+    for (std::vector<Candidate>& candidates : m_candidates)
+        candidates.clear();
+    m_open.clear();
+    m_startTag = {};
+    m_scanned = 0;
+    const std::string_view document = m_document;
     end = std::min(end, document.size());
     if (start >= end)
         return;
@@ -75,7 +89,6 @@ FeedItemElements::FeedItemElements(std::string_view document, size_t start, size
     if (own->selfClosing)
         return;
 
-    std::vector<std::string_view> open; // the item's open elements, outermost first
     size_t untracked = 0; // open elements below maxDepth
     size_t position = own->end;
     while (std::optional<MarkupTag> tag = nextMarkupTag(document, position, end)) {
@@ -89,9 +102,9 @@ FeedItemElements::FeedItemElements(std::string_view document, size_t start, size
             }
             // An end tag closes the innermost open element of its name and whatever is still
             // open inside that; one that closes nothing is ignored.
-            for (size_t i = open.size(); i-- > 0;) {
-                if (open[i] == tag->name) {
-                    open.resize(i);
+            for (size_t i = m_open.size(); i-- > 0;) {
+                if (m_open[i] == tag->name) {
+                    m_open.resize(i);
                     closeFrom(i + 1);
                     break;
                 }
@@ -102,8 +115,8 @@ FeedItemElements::FeedItemElements(std::string_view document, size_t start, size
         if (!field) {
             if (tag->selfClosing)
                 continue;
-            if (untracked == 0 && open.size() < maxDepth)
-                open.push_back(tag->name);
+            if (untracked == 0 && m_open.size() < maxDepth)
+                m_open.push_back(tag->name);
             else
                 ++untracked;
             continue;
@@ -111,14 +124,14 @@ FeedItemElements::FeedItemElements(std::string_view document, size_t start, size
         // A field's content is not looked into; one without its end text in the item is empty.
         Element element { *tag };
         if (!tag->selfClosing) {
-            const size_t close = closings.find(*field, tag->end);
+            const size_t close = m_closings[size_t(*field)].find(tag->end);
             if (close != npos && close < end) {
                 element.close = close;
                 position = close;
             }
         }
         if (untracked == 0)
-            add(*field, element, open.size());
+            add(*field, element, m_open.size());
     }
 }
 

@@ -34,20 +34,13 @@ public:
         std::optional<std::string_view> content(std::string_view document) const;
     };
 
-    // The searches for the fields' end texts, shared by the items of one document so that each
-    // goes forward only (the items are read in document order).
-    class Closings
-    {
-    public:
-        explicit Closings(std::string_view document);
-        size_t find(Field, size_t from);
+    // One reader for the items of one document, read in document order (so that the searches
+    // for the fields' end texts go forward only).
+    explicit FeedItemElements(std::string_view document);
 
-    private:
-        std::array<TextFinder, size_t(Field::Count)> m_finders;
-    };
-
-    // The item whose start tag begins at start and which ends at end (or before).
-    FeedItemElements(std::string_view document, size_t start, size_t end, Closings&);
+    // Reads the item whose start tag begins at start and which ends at end (or before),
+    // forgetting the item read before.
+    void read(size_t start, size_t end);
 
     // The first element of the field's name that belongs to the item; null when there is none.
     const Element* first(Field) const;
@@ -55,7 +48,7 @@ public:
     std::vector<Element> all(Field) const;
     // The item's own start tag ("<item iid='7'>"); empty when it has none before its end.
     std::string_view startTag() const { return m_startTag; }
-    // Bytes the pass went over.
+    // Bytes the last read went over.
     size_t scanned() const { return m_scanned; }
 
 private:
@@ -69,7 +62,10 @@ private:
     // The open elements from depth on were closed: what lay inside them is theirs.
     void closeFrom(size_t depth);
 
+    std::string_view m_document;
+    std::array<TextFinder, size_t(Field::Count)> m_closings;
     std::array<std::vector<Candidate>, size_t(Field::Count)> m_candidates;
+    std::vector<std::string_view> m_open; // the item's open elements, outermost first
     std::string_view m_startTag;
     size_t m_scanned { 0 };
 };

@@ -116,7 +116,7 @@ private:
     TextFinder m_summaryTagEnd { m_text, ">" };
     Element m_content { m_text, "<content", "</content" };
     TextFinder m_contentTagEnd { m_text, ">" };
-    FeedItemElements::Closings m_closings { m_text };
+    FeedItemElements m_own { m_text };
     TextFinder m_iid { m_text, "iid=" };
 };
 
@@ -266,7 +266,8 @@ FeedReading Reader::read()
         // The item's own elements end where the next item starts, if that comes first: an item
         // left open, or nested in this one, is looked at once, as itself.
         const size_t nextItem = item.open.find(s + 1);
-        const FeedItemElements own(m_text, s, std::min(e, nextItem), m_closings);
+        FeedItemElements& own = m_own;
+        own.read(s, std::min(e, nextItem));
         m_work += own.scanned();
         if (titleCut(s))
             break;

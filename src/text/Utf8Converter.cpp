@@ -1,5 +1,6 @@
 #include "text/Utf8Converter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -73,8 +74,42 @@ Utf8Converter::Utf8Converter(std::string_view encoding)
 {
     const std::string name(encoding);
     iconv_t handle = iconv_open("UTF-8", name.c_str());
-    if (handle != failedOpen)
+    if (handle != failedOpen) {
         m_handle.reset(handle);
+        if (m_unit == 1)
+            makeByteTable();
+    }
+}
+
+// An encoding is taken for a single-byte one when every byte on its own converts to one
+// character or is not a character at all; a lead byte of a longer sequence ends the test.
+void Utf8Converter::makeByteTable()
+{
+    iconv_t handle = static_cast<iconv_t>(m_handle.get());
+    auto table = std::make_unique<ByteTable>();
+    for (int value = 0; value < 256; ++value) {
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        char byte = char(value);
+        char* in = &byte;
+        size_t inLeft = 1;
+        char* out = table->bytes[value];
+        size_t outLeft = sizeof table->bytes[value];
+        if (iconv(handle, &in, &inLeft, &out, &outLeft) == size_t(-1)) {
+            if (errno != EILSEQ)
+                return;
+            std::memcpy(table->bytes[value], replacement.data(), replacement.size());
+            table->length[value] = static_cast<unsigned char>(replacement.size());
+            table->longest = std::max(table->longest, replacement.size());
+            continue;
+        }
+        const size_t length = sizeof table->bytes[value] - outLeft;
+        if (inLeft != 0 || length == 0)
+            return;
+        table->length[value] = static_cast<unsigned char>(length);
+        table->longest = std::max(table->longest, length);
+    }
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    m_table = std::move(table);
 }
 
 Utf8Converter::~Utf8Converter() = default;
@@ -88,6 +123,21 @@ void Utf8Converter::convert(std::string_view bytes, std::string& out)
 {
     if (!m_handle)
         return;
+    if (m_table) {
+        const ByteTable& table = *m_table;
+        size_t used = out.size();
+        // Every entry is copied whole (four bytes) and the text moves on by its length.
+        out.resize(used + bytes.size() * table.longest + 4);
+        char* target = out.data() + used;
+        for (char byte : bytes) {
+            const auto value = static_cast<unsigned char>(byte);
+            const unsigned char length = table.length[value];
+            std::memcpy(target, table.bytes[value], 4);
+            target += length;
+        }
+        out.resize(size_t(target - out.data()));
+        return;
+    }
     iconv_t handle = static_cast<iconv_t>(m_handle.get());
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(bytes.data());

@@ -34,8 +34,19 @@ private:
     {
         void operator()(void* handle) const;
     };
+    // What each byte of a single-byte encoding becomes: iconv goes one character at a time,
+    // a table goes many times faster.
+    struct ByteTable
+    {
+        unsigned char length[256];
+        char bytes[256][4];
+        size_t longest { 0 };
+    };
+
+    void makeByteTable();
 
     std::unique_ptr<void, Closer> m_handle;
+    std::unique_ptr<ByteTable> m_table;
     size_t m_unit { 1 };
 };
 
