@@ -337,7 +337,6 @@ FeedReading Reader::read()
         }
 
         // Pass 3: the item, delivered by this refresh.
-        p = e;
         auto delivered = std::make_unique<TeskItem>(m_document);
         {
             KeywordPause pause(m_document);
@@ -354,7 +353,8 @@ FeedReading Reader::read()
         m_document.addItem(std::move(delivered), output);
         ++output;
         ++passes;
-        ++p;
+        // An item left open ends where the next one starts, and that one is read next.
+        p = nextItem < e ? nextItem : e + 1;
     }
     reading.items = output;
     reading.work = m_work;
