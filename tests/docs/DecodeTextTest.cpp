@@ -103,3 +103,20 @@ TEST(DecodeText, ManyStrayOpeningsStayLinear)
     decodeText(text);
     EXPECT_EQ(text, expected);
 }
+
+TEST(DecodeText, TextEncodedOverAndOverIsDecodedAtMostEightTimes)
+{
+    // Encoded seven times over: decoded in full, and the tag it forms is stripped.
+    std::string seven = "a&amp;amp;amp;amp;amp;amp;lt;b>z";
+    decodeText(seven);
+    EXPECT_EQ(seven, "az");
+    // Each level would ask for another pass over the whole text: after eight, what is left stays.
+    std::string chain = "&amp;";
+    for (int i = 0; i < 100000; ++i)
+        chain += "amp;";
+    decodeText(chain);
+    std::string expected = "&amp;";
+    for (int i = 0; i < 100000 - maxDecodePasses; ++i)
+        expected += "amp;";
+    EXPECT_EQ(chain, expected);
+}
