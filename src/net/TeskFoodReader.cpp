@@ -85,6 +85,8 @@ private:
     std::optional<std::string> cleaned(std::string_view content);
     // The content of the item's own element of that name, when it has at least one byte.
     std::optional<std::string_view> content(const FeedItemElements&, Field);
+    // The same, empty or not.
+    std::optional<std::string_view> anyContent(const FeedItemElements&, Field);
     std::optional<std::string> cleanedContent(const FeedItemElements&, Field);
     // The first "<title" from start has no ">" or no end text after it: the document was cut
     // inside a title, and reading stops there.
@@ -142,6 +144,12 @@ std::optional<std::string_view> Reader::content(const FeedItemElements& own, Fie
     return text;
 }
 
+std::optional<std::string_view> Reader::anyContent(const FeedItemElements& own, Field field)
+{
+    const FeedItemElements::Element* element = own.first(field);
+    return element ? element->content(m_text) : std::nullopt;
+}
+
 std::optional<std::string> Reader::cleanedContent(const FeedItemElements& own, Field field)
 {
     std::optional<std::string_view> text = content(own, field);
@@ -178,14 +186,16 @@ std::optional<std::string> Reader::identifierAttribute(size_t start, size_t end)
         return std::nullopt;
     const char quote = m_text[value];
     if (quote == '"' || quote == '\'') {
-        const size_t closing = m_text.find(quote, value + 1);
-        if (closing == npos || closing >= end)
+        const size_t closing = m_text.substr(0, end).find(quote, value + 1);
+        m_work += (closing == npos ? end : closing) - value;
+        if (closing == npos)
             return std::nullopt;
         return collapsed(m_text.substr(value + 1, closing - value - 1));
     }
     size_t stop = value;
     while (stop < m_text.size() && !isBlankByte(m_text[stop]) && m_text[stop] != '>')
         ++stop;
+    m_work += stop - value;
     return collapsed(m_text.substr(value, stop - value));
 }
 
@@ -278,9 +288,9 @@ FeedReading Reader::read()
         const bool titleUsable = titleText && cleaned(*titleText).has_value();
         if (titleUsable) {
             if (m_atom) {
-                std::optional<std::string_view> summary = content(own, Field::Summary);
+                std::optional<std::string_view> summary = anyContent(own, Field::Summary);
                 if (!summary)
-                    summary = content(own, Field::Content);
+                    summary = anyContent(own, Field::Content);
                 if (summary)
                     description = cleaned(*summary);
             } else {
@@ -290,8 +300,7 @@ FeedReading Reader::read()
                     description = cleanedContent(own, Field::Encoded);
             }
         } else {
-            const bool summarised = m_atom && own.first(Field::Summary)
-                && own.first(Field::Summary)->content(m_text).has_value();
+            const bool summarised = m_atom && anyContent(own, Field::Summary).has_value();
             const Field fallback = !m_atom ? Field::Description
                 : summarised               ? Field::Summary
                                            : Field::Content;
@@ -327,10 +336,9 @@ FeedReading Reader::read()
         std::optional<std::string> note = titleUsable ? description : std::nullopt;
         std::optional<std::string> extra;
         if (teskFood) {
-            if (const FeedItemElements::Element* element = own.first(Field::Note)) {
-                if (std::optional<std::string_view> text = element->content(m_text))
-                    note = cleaned(*text);
-            }
+            // A note present but empty removes the description's.
+            if (std::optional<std::string_view> text = anyContent(own, Field::Note))
+                note = cleaned(*text);
             if (std::optional<std::string> attribute = identifierAttribute(s, e))
                 identifier = attribute;
             extra = cleanedContent(own, Field::Extra);

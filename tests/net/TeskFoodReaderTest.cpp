@@ -511,6 +511,9 @@ TEST(TeskFoodReader, HostileDocumentsAreReadInLinearTime)
         const char* name;
         std::string document;
     };
+    std::string openQuotes = "<teskfood>";
+    for (int i = 0; i < 900; ++i)
+        openQuotes += "<item iid=\"never closed><title>T" + std::to_string(i) + "</title></item>";
     std::string unclosedItems;
     std::string nestedDescriptions;
     std::string nestedTitles;
@@ -522,6 +525,7 @@ TEST(TeskFoodReader, HostileDocumentsAreReadInLinearTime)
     const Case cases[] = {
         { "items left open before one big blank description",
             unclosedItems + "<description>" + big + "</description></item>" },
+        { "TeskFood identifiers whose quote never closes", openQuotes + big },
         { "items nested in their descriptions", nestedDescriptions + big + "</description></item>" },
         { "items nested in their titles", nestedTitles + big + "</title><description></description></item>" },
         { "a title encoded a million times over",
