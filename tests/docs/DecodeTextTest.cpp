@@ -39,6 +39,13 @@ TEST(DecodeText, StripsTagsAndDecodesEntities)
         { "&#-65;", "&#-65;" }, // not a name or a number: the "&" stays
         { "&#65abc;", "A" }, // digits as strtol reads them
         { "&#00065;", "A" },
+        // Long plain runs between the markup, shifted after every replacement.
+        { "The council voted &quot;well into the night&quot;, said the clerk.",
+            "The council voted \"well into the night\", said the clerk." },
+        { "&lt;p&gt;Seventeen plain bytes&lt;/p&gt;and eight]]>at the <em>very</em> end",
+            "Seventeen plain bytesand eightat the very end" },
+        { "no markup at all in a text longer than eight bytes",
+            "no markup at all in a text longer than eight bytes" },
     };
     for (const auto& c : cases) {
         std::string text(c.input);
