@@ -50,11 +50,8 @@ ScriptValue DefaultFeedScript::refresh(const std::atomic<bool>& aborted)
     // stops when the reading is aborted.
     if (aborted)
         return ScriptValue::none();
-    std::string_view charset;
-    if (result.headers) {
-        if (std::optional<std::string_view> type = responseHeader(result.headers->view(), "Content-Type"))
-            charset = charsetParameter(*type);
-    }
+    const std::string_view charset
+        = result.headers ? contentCharset(result.headers->view()) : std::string_view();
     if (TeskFoodReader::read(m_document, result.body->view(), { result.address, charset }, &aborted).aborted)
         return ScriptValue::none();
     return ScriptValue::boolean(true);

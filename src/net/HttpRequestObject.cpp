@@ -66,12 +66,8 @@ bool HttpRequestObject::send(ScriptCall& call)
     response->setProperty(context, "length", ScriptValue::integer(result.body ? result.body->length() : 0));
     if (result.headers)
         response->setProperty(context, "headers", ScriptValue::fromText(result.headers->view()));
-    std::string charset;
-    if (result.headers) {
-        if (std::optional<std::string_view> type = responseHeader(result.headers->view(), "Content-Type"))
-            charset = std::string(charsetParameter(*type));
-    }
-    response->setOrigin(std::move(result.address), std::move(charset));
+    response->setOrigin(
+        std::move(result.address), std::string(result.headers ? contentCharset(result.headers->view()) : ""));
     if (result.body)
         response->keepBody(result.body->view());
     setProperty(context, "response", ScriptValue::fromObject(response));

@@ -62,3 +62,9 @@ std::string_view charsetParameter(std::string_view contentType)
     }
     return {};
 }
+
+std::string_view contentCharset(std::string_view head)
+{
+    const std::optional<std::string_view> type = responseHeader(head, "Content-Type");
+    return type ? charsetParameter(*type) : std::string_view();
+}

@@ -10,3 +10,6 @@ std::optional<std::string_view> responseHeader(std::string_view head, std::strin
 // The charset parameter of a Content-Type value ("text/xml; charset=ISO-8859-1" gives
 // "ISO-8859-1", quotes taken off); empty when it names none.
 std::string_view charsetParameter(std::string_view contentType);
+
+// The charset a response head's Content-Type names; empty when it names none.
+std::string_view contentCharset(std::string_view head);

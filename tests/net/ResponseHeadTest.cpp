@@ -14,6 +14,13 @@ TEST(ResponseHead, FindsAHeaderWhateverItsCase)
     EXPECT_EQ(responseHeader("", "Content-Type"), std::nullopt);
 }
 
+TEST(ResponseHead, ContentCharsetOfAHead)
+{
+    EXPECT_EQ(contentCharset("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=KOI8-R\r\n"), "KOI8-R");
+    EXPECT_EQ(contentCharset("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"), "");
+    EXPECT_EQ(contentCharset("HTTP/1.1 200 OK\r\n"), "");
+}
+
 TEST(ResponseHead, CharsetParameter)
 {
     struct Case
