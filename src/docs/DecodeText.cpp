@@ -321,6 +321,27 @@ bool isNameByte(char byte)
 
 uint32_t namedCodePoint(std::string_view name)
 {
+    // The five that XML itself defines first: most texts hold no others.
+    switch (name.size()) {
+    case 2:
+        if (name == "lt")
+            return 0x3C;
+        if (name == "gt")
+            return 0x3E;
+        break;
+    case 3:
+        if (name == "amp")
+            return 0x26;
+        break;
+    case 4:
+        if (name == "quot")
+            return 0x22;
+        if (name == "apos")
+            return 0x27;
+        break;
+    default:
+        break;
+    }
     const NamedEntity* end = std::end(s_entities);
     const NamedEntity* found = std::lower_bound(std::begin(s_entities), end, name,
         [](const NamedEntity& entity, std::string_view wanted) { return entity.name < wanted; });
@@ -382,6 +403,28 @@ size_t writeUtf8(char* out, uint32_t codePoint)
     return 4;
 }
 
+// The first "<", "&" or "]" at or after from, or length. Plain bytes are most of a text: they
+// are looked at eight at a time.
+size_t nextMarkup(const char* text, size_t from, size_t length)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const auto holds = [](uint64_t word, unsigned char byte) {
+        const uint64_t x = word ^ (ones * byte);
+        return (x - ones) & ~x & highs;
+    };
+    size_t at = from;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        if (holds(word, '<') | holds(word, '&') | holds(word, ']'))
+            break;
+    }
+    while (at < length && text[at] != '<' && text[at] != '&' && text[at] != ']')
+        ++at;
+    return at;
+}
+
 // One pass over the text, compacting it in place (every replacement is shorter than what it
 // replaces). Answers the new length; sets again when "&amp;" or "&lt;" was decoded.
 size_t decodePass(char* text, size_t length, bool& again)
@@ -393,6 +436,15 @@ size_t decodePass(char* text, size_t length, bool& again)
     size_t nextClosing = 0;
     bool closingSearched = false;
     while (read < length) {
+        const size_t markup = nextMarkup(text, read, length);
+        if (markup > read) {
+            if (write != read)
+                std::memmove(text + write, text + read, markup - read);
+            write += markup - read;
+            read = markup;
+            if (read >= length)
+                break;
+        }
         char byte = text[read];
         if (byte == '<') {
             if (input.substr(read).starts_with(sectionStart)) {
@@ -445,8 +497,10 @@ size_t decodePass(char* text, size_t length, bool& again)
 
 size_t decodeText(char* text, size_t length)
 {
+    // Each pass reads the whole text, and "&amp;amp;amp;..." would ask for one per level: a
+    // bound keeps the time linear (text encoded this many times over is not meant to be read).
     bool again = true;
-    while (again) {
+    for (int pass = 0; again && pass < maxDecodePasses; ++pass) {
         again = false;
         length = decodePass(text, length, again);
     }

@@ -6,6 +6,7 @@
 #include "docs/TeskDocument.h"
 #include "docs/TextBuffer.h"
 #include "net/HttpClient.h"
+#include "net/ResponseHead.h"
 #include "net/TeskFoodReader.h"
 #include "script/ScriptJob.h"
 
@@ -45,9 +46,13 @@ ScriptValue DefaultFeedScript::refresh(const std::atomic<bool>& aborted)
     FetchResult result = HttpClient::fetch(*address, headers, std::nullopt, UseCache::No, &aborted);
     if (!result.body)
         return ScriptValue::boolean(false);
-    // So is TeskFood.process, which reads the response's data: the body up to its first zero.
+    // So is TeskFood.process, which reads the response as fetched (see HttpResponseObject) and
+    // stops when the reading is aborted.
     if (aborted)
         return ScriptValue::none();
-    TeskFoodReader::read(m_document, std::string_view(result.body->c_str()));
+    const std::string_view charset
+        = result.headers ? contentCharset(result.headers->view()) : std::string_view();
+    if (TeskFoodReader::read(m_document, result.body->view(), { result.address, charset }, &aborted).aborted)
+        return ScriptValue::none();
     return ScriptValue::boolean(true);
 }

@@ -8,9 +8,10 @@ class TeskDocument;
 // defines onRefresh (the value is undefined); each "onRefresh ();" does what the script does:
 // without a content source it answers false; otherwise it fetches the content source with the
 // HTTP client (the referer as a "Referer:" header line, no cache, cut by the context's abort
-// flag) and answers false without a body, else reads the body (up to its first zero byte)
-// with the TeskFood reader and answers true. An abort stops it where it would stop the
-// script: at the host calls (the request, the reading), with no value.
+// flag) and answers false without a body, else reads the body with the TeskFood reader, as
+// TeskFood.process reads a response, and answers true. An abort stops it where it would stop
+// the script: at the host calls (the request, the reading, also during the reading), with no
+// value.
 class DefaultFeedScript final : public NativeScript
 {
 public:

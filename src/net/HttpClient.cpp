@@ -208,6 +208,12 @@ void reportOutcome(std::string_view url, const HttpTransfer& transfer, CURLcode 
     }
 }
 
+// The address as asked for, with the scheme a request takes when it names none.
+std::string askedAddress(std::string_view url)
+{
+    return url.find("://") == std::string_view::npos ? "http://" + std::string(url) : std::string(url);
+}
+
 bool isRedirection(long code)
 {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
@@ -243,7 +249,7 @@ FetchResult performRequest(std::string_view url, const UrlParts& parts,
         const ProxyRoute route = ProxyRoute::choose(settings, currentScheme, host);
         if (!transfer.isValid() || !transfer.configure(settings, route, HttpTransfer::Schemes::Web)) {
             HttpFailureSink::report(url, "the request could not be made");
-            return hop == 0 ? FetchResult {} : FetchResult { TextBuffer(), std::nullopt, false };
+            return hop == 0 ? FetchResult {} : FetchResult { TextBuffer(), std::nullopt, false, address };
         }
         CURL* easy = transfer.handle();
         curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
@@ -294,6 +300,7 @@ FetchResult performRequest(std::string_view url, const UrlParts& parts,
         result.body = transfer.takeBody();
         if (transfer.hasHead())
             result.headers = TextBuffer(std::string_view(transfer.head()));
+        result.address = hop == 0 ? askedAddress(url) : address;
         return result;
     }
 }
@@ -313,7 +320,7 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
     if (cache) {
         std::optional<TextBuffer> hit = cache->lookup(key);
         if (hit && hit->length() > 0)
-            return FetchResult { std::move(hit), std::nullopt, true };
+            return FetchResult { std::move(hit), std::nullopt, true, askedAddress(url) };
     }
     FetchResult result = performRequest(url, parts, headers, postData, abortFlag);
     // A cut transfer holds part of the body at best; caching it would serve it for good.

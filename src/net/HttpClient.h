@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "docs/TextBuffer.h"
@@ -16,6 +17,8 @@ struct FetchResult
     // The response arrived whole: not cut by an abort, the timeout, the closing program or
     // the body bound, and no failed read. Only whole bodies go into the download cache.
     bool complete { false };
+    // The address the body came from: the one asked for, or where the last redirection led.
+    std::string address;
 };
 
 enum class UseCache : bool { No, Yes };

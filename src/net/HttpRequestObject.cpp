@@ -9,6 +9,7 @@
 #include "docs/TextBuffer.h"
 #include "net/HttpClient.h"
 #include "net/HttpResponseObject.h"
+#include "net/ResponseHead.h"
 #include "script/ScriptCall.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
@@ -65,6 +66,10 @@ bool HttpRequestObject::send(ScriptCall& call)
     response->setProperty(context, "length", ScriptValue::integer(result.body ? result.body->length() : 0));
     if (result.headers)
         response->setProperty(context, "headers", ScriptValue::fromText(result.headers->view()));
+    response->setOrigin(
+        std::move(result.address), std::string(result.headers ? contentCharset(result.headers->view()) : ""));
+    if (result.body)
+        response->keepBody(result.body->view());
     setProperty(context, "response", ScriptValue::fromObject(response));
     call.setResult(ScriptValue::boolean(result.body.has_value()));
     return true;

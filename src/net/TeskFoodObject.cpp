@@ -6,6 +6,7 @@
 #include "net/TeskFoodReader.h"
 #include "script/ScriptCall.h"
 #include "script/ScriptClass.h"
+#include "script/ScriptContext.h"
 #include "script/ScriptResolver.h"
 
 TeskFoodObject::TeskFoodObject(TeskDocument* document)
@@ -26,22 +27,31 @@ bool TeskFoodObject::onResolve(ScriptResolver& resolver, std::string_view name)
 }
 
 // True once a document was read, whatever it held; false for anything but a text or a
-// response with text data.
+// response with text data. A response is read as fetched (its whole body in the encoding it
+// declares, its links against its address); an abort stops the reading and the script.
 bool TeskFoodObject::process(ScriptCall& call)
 {
     call.setResult(ScriptValue::boolean(false));
     const ScriptValue& argument = call.argument(0);
     ScriptValue data;
+    HttpResponseObject* response = nullptr;
     if (argument.is(ScriptValueKind::Text)) {
         data = argument;
     } else if (argument.is(ScriptValueKind::Object)) {
-        auto* response = dynamic_cast<HttpResponseObject*>(argument.object());
+        response = dynamic_cast<HttpResponseObject*>(argument.object());
         if (!response || !response->getProperty(call.context(), "data", data))
             return true;
     }
     if (!data.is(ScriptValueKind::Text) || !m_document)
         return true;
-    TeskFoodReader::read(*m_document, data.text());
+    std::string_view bytes = data.text();
+    FeedOrigin origin;
+    if (response) {
+        bytes = response->bodyFor(bytes);
+        origin = { response->address(), response->charset() };
+    }
+    if (TeskFoodReader::read(*m_document, bytes, origin, &call.context().abortFlag()).aborted)
+        return false;
     call.setResult(ScriptValue::boolean(true));
     return true;
 }

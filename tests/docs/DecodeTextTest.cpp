@@ -39,6 +39,13 @@ TEST(DecodeText, StripsTagsAndDecodesEntities)
         { "&#-65;", "&#-65;" }, // not a name or a number: the "&" stays
         { "&#65abc;", "A" }, // digits as strtol reads them
         { "&#00065;", "A" },
+        // Long plain runs between the markup, shifted after every replacement.
+        { "The council voted &quot;well into the night&quot;, said the clerk.",
+            "The council voted \"well into the night\", said the clerk." },
+        { "&lt;p&gt;Seventeen plain bytes&lt;/p&gt;and eight]]>at the <em>very</em> end",
+            "Seventeen plain bytesand eightat the very end" },
+        { "no markup at all in a text longer than eight bytes",
+            "no markup at all in a text longer than eight bytes" },
     };
     for (const auto& c : cases) {
         std::string text(c.input);
@@ -102,4 +109,21 @@ TEST(DecodeText, ManyStrayOpeningsStayLinear)
     std::string expected = text;
     decodeText(text);
     EXPECT_EQ(text, expected);
+}
+
+TEST(DecodeText, TextEncodedOverAndOverIsDecodedAtMostEightTimes)
+{
+    // Encoded seven times over: decoded in full, and the tag it forms is stripped.
+    std::string seven = "a&amp;amp;amp;amp;amp;amp;lt;b>z";
+    decodeText(seven);
+    EXPECT_EQ(seven, "az");
+    // Each level would ask for another pass over the whole text: after eight, what is left stays.
+    std::string chain = "&amp;";
+    for (int i = 0; i < 100000; ++i)
+        chain += "amp;";
+    decodeText(chain);
+    std::string expected = "&amp;";
+    for (int i = 0; i < 100000 - maxDecodePasses; ++i)
+        expected += "amp;";
+    EXPECT_EQ(chain, expected);
 }

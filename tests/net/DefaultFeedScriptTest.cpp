@@ -22,6 +22,7 @@
 #include "docs/MarkupWriter.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "docs/TileView.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptJob.h"
@@ -286,6 +287,89 @@ TEST_F(DefaultFeedScriptTest, AbortCutsANativeRefreshWaitingForItsServer)
     EXPECT_EQ(m_recorder.waitFor(m_native->scriptContext(), 2), "None");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(m_native->scriptContext().hasEngineState());
+}
+
+}
+
+namespace {
+
+std::vector<std::string> itemsOf(TeskDocument& document)
+{
+    std::vector<std::string> items;
+    std::lock_guard guard(document.itemLock());
+    for (const TeskItem* item : document.visibleItems().snapshot())
+        items.push_back(item->title().value_or("-") + " | " + item->link().value_or("-"));
+    return items;
+}
+
+TEST_F(DefaultFeedScriptTest, FeedsAreReadAsFetchedInTheirEncodingAndAddress)
+{
+    load("<locations><contentsource>" + m_server.url("/moved") + "</contentsource></locations>\n");
+    const TestReply redirection = TestReply::status(302, "Found", "", { "Location: /feeds/news.xml" });
+
+    m_server.setReply("/feeds/news.xml",
+        TestReply::ok("<rss><item><title>Caf\xE9 \x93quoted\x94</title><link>000001.html</link></item></rss>",
+            { "Content-Type: text/xml; charset=windows-1252" }));
+    EXPECT_EQ(refreshBoth(redirection), "true");
+    EXPECT_EQ(itemsOf(*m_native),
+        std::vector<std::string>({ "Café “quoted” | " + m_server.url("/feeds/000001.html") }));
+
+    std::string utf16;
+    for (char16_t unit : std::u16string(u"<rss><item><title>Grüße</title><link>/g</link></item></rss>")) {
+        utf16 += char(unit >> 8);
+        utf16 += char(unit & 0xFF);
+    }
+    m_server.setReply("/feeds/news.xml", TestReply::ok(utf16));
+    EXPECT_EQ(refreshBoth(redirection), "true");
+    EXPECT_EQ(itemsOf(*m_native).front(), "Grüße | " + m_server.url("/g"));
+}
+
+// A tile that aborts its Tesk's refresh when the first item arrives, as "Stop Refresh" does.
+class StoppingTile final : public TileView
+{
+public:
+    void repaint() override { }
+    void layoutItems() override
+    {
+        if (document)
+            document->cancelRefresh();
+    }
+    void setSlotBlanked(IconSlotId, bool) override { }
+    void tick(uint32_t, uint32_t) override { }
+    bool isShown() const override { return true; }
+    void setShown(bool) override { }
+    void placeAtSavedPosition() override { }
+    void placeOnFreeArea() override { }
+    bool isSmall() const override { return false; }
+    void setSmall(bool) override { }
+    void setAlwaysOnTop(bool) override { }
+    void setAlpha(uint8_t) override { }
+
+    TeskDocument* document { nullptr };
+};
+
+TEST_F(DefaultFeedScriptTest, StopRefreshDuringTheReadingStopsItOnBothPaths)
+{
+    load("<locations><contentsource>" + m_server.url("/big.xml") + "</contentsource></locations>\n");
+    std::string feed;
+    for (int i = 0; i < 300; ++i)
+        feed += "<item><title>Item " + std::to_string(i) + "</title></item>";
+    m_server.setReply("/big.xml", TestReply::ok(feed));
+    StoppingTile nativeTile;
+    StoppingTile engineTile;
+    nativeTile.document = m_native.get();
+    engineTile.document = m_engine.get();
+    m_native->setTile(&nativeTile);
+    m_engine->setTile(&engineTile);
+
+    m_native->teskObject().queueRefresh();
+    m_engine->teskObject().queueRefresh();
+    EXPECT_EQ(m_recorder.waitFor(m_native->scriptContext(), 2), "None");
+    EXPECT_EQ(m_recorder.waitFor(m_engine->scriptContext(), 2), "None");
+    EXPECT_EQ(itemsOf(*m_native), std::vector<std::string>({ "Item 0 | " }));
+    EXPECT_EQ(itemsOf(*m_engine), std::vector<std::string>({ "Item 0 | " }));
+    m_native->setTile(nullptr);
+    m_engine->setTile(nullptr);
 }
 
 }

@@ -8,6 +8,7 @@
 #include "core/Lock.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "docs/TileView.h"
 #include "net/NetworkEngines.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
@@ -252,6 +253,118 @@ TEST_F(HttpScriptTest, TeskFoodRefusesAnythingButATextOrAResponseWithData)
         EXPECT_TRUE(result.is(ScriptValueKind::Boolean) && !result.isTrue()) << call;
     }
     EXPECT_TRUE(titles(m_document).empty());
+}
+
+}
+
+namespace {
+
+// A feed of one item in windows-1252 with a relative link; the charset is in the header only.
+TestReply windows1252Feed()
+{
+    return TestReply::ok("<rss><item><title>Caf\xE9 \x93quoted\x94 \x80"
+                         "5</title><link>000001.html</link></item></rss>",
+        { "Content-Type: application/rss+xml; charset=windows-1252" });
+}
+
+std::vector<std::string> links(const TeskDocument& document)
+{
+    std::vector<std::string> result;
+    std::lock_guard guard(document.itemLock());
+    for (uint32_t i = 0; i < document.visibleItems().count(); ++i)
+        result.push_back(document.visibleItems().at(i)->link().value_or("-"));
+    return result;
+}
+
+TEST_F(HttpScriptTest, TeskFoodReadsAResponseAsFetchedWhileItsDataStaysBytes)
+{
+    m_server.setReply("/moved", TestReply::status(302, "Found", "", { "Location: /feeds/news.xml" }));
+    m_server.setReply("/feeds/news.xml", windows1252Feed());
+
+    EXPECT_TRUE(evaluate("var r = Engines.HTTP.newRequest ('" + url("/moved") + "'); r.send ()").isTrue());
+    // The script sees the bytes as they came: one character per byte.
+    EXPECT_EQ(evaluate("r.response.data.charCodeAt (r.response.data.indexOf ('Caf') + 3)").value(), 0xE9);
+    EXPECT_EQ(evaluate("r.response.data.length").value(), evaluate("r.response.length").value());
+
+    EXPECT_TRUE(evaluate("Engines.TeskFood.process (r.response)").isTrue());
+    EXPECT_EQ(titles(m_document), std::vector<std::string>({ "Café “quoted” €5" }));
+    // Against the address the feed came from, after the redirection.
+    EXPECT_EQ(links(m_document), std::vector<std::string>({ url("/feeds/000001.html") }));
+}
+
+TEST_F(HttpScriptTest, TeskFoodReadsAUtf16ResponseWhoseDataEndsAtItsFirstZero)
+{
+    const std::u16string feed = u"\xFEFF<rss><item><title>Grüße</title></item></rss>";
+    std::string bytes;
+    for (char16_t unit : feed) {
+        bytes += char(unit & 0xFF);
+        bytes += char(unit >> 8);
+    }
+    m_server.setReply("/utf16.xml", TestReply::ok(bytes));
+
+    EXPECT_TRUE(
+        evaluate("var r = Engines.HTTP.newRequest ('" + url("/utf16.xml") + "'); r.send ()").isTrue());
+    EXPECT_EQ(textOf("r.response.data"), "\xFF\xFE<");
+    EXPECT_TRUE(evaluate("Engines.TeskFood.process (r.response)").isTrue());
+    EXPECT_EQ(titles(m_document), std::vector<std::string>({ "Grüße" }));
+
+    // Data the script changed is read as the script left it.
+    EXPECT_TRUE(evaluate(
+        "r.response.data = '<item><title>Set by the script</title></item>'; Engines.TeskFood.process "
+        "(r.response)")
+                    .isTrue());
+    EXPECT_EQ(titles(m_document), std::vector<std::string>({ "Set by the script", "Grüße" }));
+}
+
+TEST_F(HttpScriptTest, TeskFoodReadsATextWithoutAnAddress)
+{
+    EXPECT_TRUE(evaluate("Engines.TeskFood.process ('<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                         "<item><title>Caf\\xE9</title><link>/relative</link></item>')")
+                    .isTrue());
+    EXPECT_EQ(titles(m_document), std::vector<std::string>({ "Café" }));
+    EXPECT_EQ(links(m_document), std::vector<std::string>({ "/relative" }));
+}
+
+// A tile that aborts the script when the first item arrives, as "Stop Refresh" would.
+class AbortingTile final : public TileView
+{
+public:
+    explicit AbortingTile(ScriptContext& context)
+        : m_context(context)
+    { }
+    void repaint() override { }
+    void layoutItems() override { m_context.abort(); }
+    void setSlotBlanked(IconSlotId, bool) override { }
+    void tick(uint32_t, uint32_t) override { }
+    bool isShown() const override { return true; }
+    void setShown(bool) override { }
+    void placeAtSavedPosition() override { }
+    void placeOnFreeArea() override { }
+    bool isSmall() const override { return false; }
+    void setSmall(bool) override { }
+    void setAlwaysOnTop(bool) override { }
+    void setAlpha(uint8_t) override { }
+
+private:
+    ScriptContext& m_context;
+};
+
+TEST_F(HttpScriptTest, AnAbortDuringTeskFoodStopsTheReadingAndTheScript)
+{
+    std::string feed;
+    for (int i = 0; i < 300; ++i)
+        feed += "<item><title>Item " + std::to_string(i) + "</title></item>";
+    m_server.setReply("/big.xml", TestReply::ok(feed));
+    AbortingTile tile(m_context);
+    m_document.setTile(&tile);
+
+    EXPECT_EQ(evaluate("var after = 0; var r = Engines.HTTP.newRequest ('" + url("/big.xml")
+                  + "'); r.send (); Engines.TeskFood.process (r.response); after = 1")
+                  .kind(),
+        ScriptValueKind::None);
+    m_document.setTile(nullptr);
+    EXPECT_EQ(titles(m_document), std::vector<std::string>({ "Item 0" }));
+    EXPECT_EQ(evaluate("after").value(), 0);
 }
 
 }

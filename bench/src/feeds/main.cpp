@@ -2,8 +2,12 @@
 // (into a fresh Tesk document, and again into a document that already holds the items, as the
 // refresh of an unchanged feed does) and with libxml2's reader (pulling every item's title, link
 // and description as text), and prints items per second for each (best of several runs) and the
-// ratio of the first to libxml2.
+// ratio of the first to libxml2. The document's adding of the items is timed apart too (the
+// same items, made beforehand, added the same way), so that the reading itself can be set beside
+// libxml2's: adding an item still compares it with every item the document holds. The same
+// feed in windows-1252 shows what converting its encoding costs.
 #include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
 #include "net/TeskFoodReader.h"
 
 #include <algorithm>
@@ -12,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <libxml/xmlreader.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +90,37 @@ int readWithLibxml2(const std::string& document)
     return items;
 }
 
+// The items the reader makes of the document, made here once per run and added to target as
+// the reader adds them; answers the seconds the adding took.
+double addingSeconds(TeskDocument& target, int items)
+{
+    std::vector<std::unique_ptr<TeskItem>> made;
+    for (int i = 0; i < items; ++i) {
+        auto item = std::make_unique<TeskItem>(target);
+        const std::string id = std::to_string(i);
+        item->setFresh(true);
+        item->setTitle("Council approves the river crossing & the new bridge, part " + id);
+        item->setLink(
+            "http://news.example.invalid/articles/2024/12/" + id + "-river-crossing.html?ref=rss&src=feed");
+        item->setNote(
+            "The council voted on Tuesday evening to approve the crossing, after a debate that lasted "
+            "\"well into the night\".");
+        made.push_back(std::move(item));
+    }
+    const auto started = Clock::now();
+    for (int i = 0; i < items; ++i)
+        target.addItem(std::move(made[size_t(i)]), i);
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+// The document with every byte above 127 in windows-1252, declared so.
+std::string inWindows1252(std::string utf8)
+{
+    const std::string from = "encoding=\"UTF-8\"";
+    utf8.replace(utf8.find(from), from.size(), "encoding=\"windows-1252\"");
+    return utf8 + "<!-- caf\xE9 \x93quoted\x94 \x80 -->";
+}
+
 template <typename Work> double bestSeconds(int runs, Work work)
 {
     double best = 1e9;
@@ -113,11 +150,26 @@ int main(int argc, char** argv)
     TeskDocument refreshed("bench.tesk");
     TeskFoodReader::read(refreshed, document);
     const double refresh = bestSeconds(runs, [&] { TeskFoodReader::read(refreshed, document); });
+    // The adding alone, into a fresh document and into one holding the items.
+    double adding = 1e9;
+    double addingKnown = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        TeskDocument fresh("bench.tesk");
+        adding = std::min(adding, addingSeconds(fresh, itemCount));
+        addingKnown = std::min(addingKnown, addingSeconds(fresh, itemCount));
+    }
+    const std::string windows1252 = inWindows1252(document);
+    int convertedItems = 0;
+    const double converted = bestSeconds(runs, [&] {
+        TeskDocument target("bench.tesk");
+        TeskFoodReader::read(target, windows1252);
+        convertedItems = int(target.visibleItems().count());
+    });
     int libxml2Items = 0;
     const double libxml2 = bestSeconds(runs, [&] { libxml2Items = readWithLibxml2(document); });
     xmlCleanupParser();
 
-    if (teskFoodItems != itemCount || libxml2Items != itemCount
+    if (teskFoodItems != itemCount || libxml2Items != itemCount || convertedItems != itemCount
         || refreshed.visibleItems().count() != 1000u) {
         std::fprintf(stderr, "bench_feeds: items read: TeskFood %d, libxml2 %d (expected %d)\n",
             teskFoodItems, libxml2Items, itemCount);
@@ -128,8 +180,18 @@ int main(int argc, char** argv)
         itemCount / teskFood, teskFood * 1e3, document.size() / 1e6 / teskFood);
     std::printf("TeskFood reader (refresh, items known):  %10.0f items/s  %7.2f ms  %7.1f MB/s\n",
         itemCount / refresh, refresh * 1e3, document.size() / 1e6 / refresh);
+    std::printf("TeskFood reader (windows-1252, converted): %8.0f items/s  %7.2f ms  %7.1f MB/s\n",
+        itemCount / converted, converted * 1e3, windows1252.size() / 1e6 / converted);
     std::printf("libxml2 reader (title, link, description): %7.0f items/s  %7.2f ms  %7.1f MB/s\n",
         itemCount / libxml2, libxml2 * 1e3, document.size() / 1e6 / libxml2);
-    std::printf("ratio TeskFood / libxml2: %.2f\n", libxml2 / teskFood);
+    std::printf("adding the items alone (TeskDocument::addItem): %.2f ms new, %.2f ms known\n", adding * 1e3,
+        addingKnown * 1e3);
+    const double reading = std::max(teskFood - adding, 1e-9);
+    const double readingKnown = std::max(refresh - addingKnown, 1e-9);
+    std::printf("the reading itself (without the adding):  %9.0f items/s  %7.2f ms new, %.2f ms known\n",
+        itemCount / reading, reading * 1e3, readingKnown * 1e3);
+    std::printf(
+        "ratio TeskFood / libxml2: %.2f (new), %.2f (known); the reading itself: %.2f (new), %.2f (known)\n",
+        libxml2 / teskFood, libxml2 / refresh, libxml2 / reading, libxml2 / readingKnown);
     return 0;
 }
