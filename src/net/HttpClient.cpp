@@ -13,6 +13,7 @@
 #include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
 #include "net/ProxyRoute.h"
+#include "net/TransferFailure.h"
 #include "net/UrlParts.h"
 #include "net/WatchedRequest.h"
 #include "text/TextHelpers.h"
@@ -294,13 +295,23 @@ FetchResult performRequest(std::string_view url, const UrlParts& parts,
             }
         }
 
-        reportOutcome(url, transfer, transferCode, request, abortFlag, settings.timeout);
         FetchResult result;
-        result.complete = transferCode == CURLE_OK && !request.isCut();
-        result.body = transfer.takeBody();
         if (transfer.hasHead())
             result.headers = TextBuffer(std::string_view(transfer.head()));
         result.address = hop == 0 ? askedAddress(url) : address;
+        // An answer that broke off gives no body: the caller must not take part of one for all.
+        std::optional<std::string> failure;
+        if (transfer.hasHead() && isRedirection(code) && hop == maxRedirections && !request.stoppedByCaller())
+            failure = "more than " + std::to_string(maxRedirections) + " redirections";
+        else
+            failure = transferFailure(transferCode, transfer, request, secondsNow(), settings.timeout);
+        if (failure) {
+            HttpFailureSink::report(url, *failure);
+            return result;
+        }
+        reportOutcome(url, transfer, transferCode, request, abortFlag, settings.timeout);
+        result.complete = transferCode == CURLE_OK && !request.isCut();
+        result.body = transfer.takeBody();
         return result;
     }
 }
@@ -361,6 +372,11 @@ std::optional<TextBuffer> HttpClient::download(
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(maxRedirections));
     const CURLcode code = transfer.perform();
+    if (std::optional<std::string> failure
+        = transferFailure(code, transfer, request, secondsNow(), settings.timeout)) {
+        HttpFailureSink::report(url, *failure);
+        return std::nullopt;
+    }
     reportOutcome(url, transfer, code, request, abortFlag, settings.timeout);
     if (code != CURLE_OK && !transfer.hasHead() && !transfer.bodyStarted())
         return std::nullopt;

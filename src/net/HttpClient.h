@@ -8,7 +8,9 @@
 #include "docs/TextBuffer.h"
 
 // What a fetch produced. A body (possibly empty) comes back whenever the request could be
-// made; only an unusable URL or a request that could not be created gives none.
+// made and its answer, when one began, arrived whole or was cut on purpose (abort, timeout,
+// body bound). An unusable URL, a request that could not be created and an answer that broke
+// off (see transferFailure, or a 21st redirection) give none; the head, when one came, stays.
 struct FetchResult
 {
     std::optional<TextBuffer> body;
@@ -37,7 +39,7 @@ public:
         std::optional<std::string_view> postData, UseCache, const std::atomic<bool>* abortFlag);
 
     // A plain retrieval of url as written (http, https or ftp). Nothing when the address could
-    // not be opened. The cache key is url as written.
+    // not be opened or the answer broke off. The cache key is url as written.
     static std::optional<TextBuffer> download(
         std::string_view url, UseCache, const std::atomic<bool>* abortFlag);
 };

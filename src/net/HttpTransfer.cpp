@@ -50,6 +50,7 @@ bool HttpTransfer::configure(const NetworkSettings& settings, const ProxyRoute& 
     };
 
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, static_cast<char*>(m_errorText));
     set(CURLOPT_USERAGENT, userAgent);
     // HTTP/1.1 keeps the response head in the form scripts read it.
     set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));

@@ -70,6 +70,8 @@ public:
     size_t bodyLength() const { return m_bodyLength; }
     // The body gathered so far, zero-terminated; the chunks are concatenated once.
     TextBuffer takeBody();
+    // libcurl's own words on why the transfer ended badly; empty when it gave none.
+    const char* errorText() const { return m_errorText; }
 
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
@@ -86,4 +88,5 @@ private:
     std::string m_currentHead;
     std::string m_completeHead;
     bool m_headComplete { false };
+    char m_errorText[CURL_ERROR_SIZE] {};
 };

@@ -11,11 +11,21 @@ WatchedRequest::WatchedRequest(const std::atomic<bool>* abortFlag, uint32_t star
     , m_timeout(timeout)
 { }
 
+bool WatchedRequest::stoppedByCaller() const
+{
+    return (m_abortFlag && m_abortFlag->load()) || Process::closing;
+}
+
 bool WatchedRequest::mustCut(uint32_t now) const
 {
-    if ((m_abortFlag && m_abortFlag->load()) || Process::closing)
+    if (stoppedByCaller())
         return true;
-    return !m_headArrived && now > m_startTime + m_timeout;
+    return (!m_headArrived && now > m_startTime + m_timeout) || pastTransferBound(now);
+}
+
+bool WatchedRequest::pastTransferBound(uint32_t now) const
+{
+    return now > m_startTime + transferBound();
 }
 
 bool WatchedRequest::mustEnd(uint32_t now) const

@@ -263,6 +263,7 @@ TEST_F(HttpClientTest, AbortEndsAStalledBodyToo)
     m_server.setHandler([](const RecordedRequest&) {
         TestReply reply;
         reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part";
+        reply.end = TestReply::End::Hold;
         return reply;
     });
     std::atomic<bool> abort { false };
@@ -359,6 +360,7 @@ TEST_F(HttpClientTest, ACutTransferIsNotCached)
     m_server.setHandler([](const RecordedRequest&) {
         TestReply reply;
         reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart of it";
+        reply.end = TestReply::End::Hold;
         return reply;
     });
     std::atomic<bool> abort { false };

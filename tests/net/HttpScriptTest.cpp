@@ -184,6 +184,17 @@ TEST_F(HttpScriptTest, AFailedConnectionStillAnswersTrueWithAnEmptyBody)
     EXPECT_EQ(textOf("typeof r.response.headers"), "undefined");
 }
 
+TEST_F(HttpScriptTest, AnAnswerThatBreaksOffAnswersFalseWithItsHeadButNoData)
+{
+    TestReply shortBody;
+    shortBody.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<rss><channel>";
+    m_server.setReply("/short", shortBody);
+    EXPECT_FALSE(evaluate("var r = Engines.HTTP.newRequest ('" + url("/short") + "'); r.send ()").isTrue());
+    EXPECT_EQ(textOf("typeof r.response.data"), "undefined");
+    EXPECT_EQ(evaluate("r.response.length").value(), 0);
+    EXPECT_EQ(textOf("r.response.headers"), "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n");
+}
+
 TEST_F(HttpScriptTest, AnUnusableUrlAnswersFalseWithoutData)
 {
     EXPECT_FALSE(evaluate("var r = Engines.HTTP.newRequest ('http://h/a?b#x'); r.send ()").isTrue());

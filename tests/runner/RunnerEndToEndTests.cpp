@@ -376,6 +376,41 @@ TEST_F(RunnerEndToEnd, HttpFailuresGoToStandardError)
         << result.errors;
 }
 
+TEST_F(RunnerEndToEnd, AnAnswerThatBreaksOffFailsTheRefreshAndIsReported)
+{
+    TestReply shortFeed;
+    const std::string feed = rss({ "One", "Two" });
+    shortFeed.bytes = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(feed.size() + 10) + "\r\n\r\n" + feed;
+    m_server.setReply("/short", shortFeed);
+    for (int hop = 0; hop < 21; ++hop)
+        m_server.setReply("/loop" + std::to_string(hop % 2),
+            TestReply::status(302, "Found", "", { "Location: /loop" + std::to_string((hop + 1) % 2) }));
+    struct Case
+    {
+        const char* file;
+        std::string address;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "short.tesk", m_server.url("/short"), "the body ended before its announced length" },
+        { "loop.tesk", m_server.url("/loop0"), "more than 20 redirections" },
+    };
+    for (const Case& test : cases) {
+        write(test.file, feedTesk(test.address));
+        RunnerResult result = runRunner({ "run", path(test.file) });
+        EXPECT_EQ(result.exitCode, 1) << test.file;
+        EXPECT_NE(result.errors.find(std::string(test.file) + ": HTTP request failed: " + test.address + ": "
+                      + test.reason),
+            std::string::npos)
+            << result.errors;
+        EXPECT_TRUE(itemLines(result).empty()) << test.file;
+        EXPECT_EQ(field(summaryOf(result), "jobs"),
+            "[{\"job\":\"Load\",\"kind\":\"Undefined\",\"value\":null},"
+            "{\"job\":\"Refresh\",\"kind\":\"Boolean\",\"value\":false}]")
+            << test.file;
+    }
+}
+
 TEST_F(RunnerEndToEnd, MessagesNeverShowAPassword)
 {
     write("news.tesk", feedTesk(m_server.url("/rss")));

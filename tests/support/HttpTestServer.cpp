@@ -271,6 +271,24 @@ void HttpTestServer::serve(int socket)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!reply.silent && !m_stopping)
             sendAll(socket, reply.bytes);
+        for (size_t i = 0; i < reply.trickle.size() && !m_stopping && !reply.silent; ++i) {
+            std::this_thread::sleep_for(reply.trickleInterval);
+            if (::send(socket, &reply.trickle[i], 1, MSG_NOSIGNAL) != 1)
+                break;
+        }
+        if (reply.end == TestReply::End::Reset) {
+            // Closing with a zero linger time sends a reset instead of an orderly end; it also
+            // drops what is still unsent, so the peer gets time to read what was sent first.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            linger abortive { 1, 0 };
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            std::lock_guard guard(m_mutex);
+            m_openSockets.erase(std::remove(m_openSockets.begin(), m_openSockets.end(), socket), m_openSockets.end());
+            ::close(socket);
+            return;
+        }
+        while (reply.end == TestReply::End::Hold && !m_stopping)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::lock_guard guard(m_mutex);
     m_openSockets.erase(std::remove(m_openSockets.begin(), m_openSockets.end(), socket), m_openSockets.end());

@@ -33,6 +33,16 @@ struct TestReply
     std::string bytes; // sent as they stand, then the connection is closed
     bool silent { false }; // send nothing and hold the connection until the server stops
     std::chrono::milliseconds delay { 0 }; // wait this long before answering
+    // After bytes: these bytes one at a time, each after this interval (a dripping body).
+    std::string trickle;
+    std::chrono::milliseconds trickleInterval { 0 };
+    // How the connection ends once everything is sent.
+    enum class End : uint8_t {
+        Close,
+        Reset, // abortively: the peer reads a connection reset
+        Hold, // kept open, silent, until the server stops
+    };
+    End end { End::Close };
 
     // A complete HTTP/1.1 response with a Content-Length and the given extra header lines
     // (each without its line end).

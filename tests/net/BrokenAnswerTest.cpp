@@ -1,0 +1,195 @@
+// Answers that begin and then break off are failed requests: no body, the head kept, the
+// reason told to the failure sink.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/HttpClient.h"
+#include "net/HttpFailureSink.h"
+#include "net/NetworkSettings.h"
+#include "net/WatchedRequest.h"
+#include "support/HttpTestServer.h"
+#include "support/WatchdogRunner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class ReasonSink final : public HttpFailureSink
+{
+public:
+    void requestFailed(std::string_view, std::string_view reason) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_reasons.emplace_back(reason);
+    }
+    std::vector<std::string> reasons() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_reasons;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_reasons;
+};
+
+class BrokenAnswerTest : public testing::Test
+{
+protected:
+    BrokenAnswerTest()
+    {
+        NetworkSettings settings;
+        settings.timeout = 1;
+        NetworkSettings::setCurrent(settings);
+        HttpFailureSink::install(&m_sink);
+    }
+    ~BrokenAnswerTest() override
+    {
+        HttpFailureSink::install(nullptr);
+        NetworkSettings::setCurrent({});
+    }
+
+    ReasonSink m_sink;
+    WatchdogRunner m_watchdog;
+    HttpTestServer m_server;
+};
+
+TestReply partOfAHundredBytes(TestReply::End end)
+{
+    TestReply reply;
+    reply.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst part";
+    reply.end = end;
+    return reply;
+}
+
+TEST_F(BrokenAnswerTest, AnAnswerThatBreaksOffGivesNoBodyButKeepsItsHead)
+{
+    TestReply chunked;
+    chunked.bytes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfirst\r\nzz\r\n";
+    struct Case
+    {
+        const char* name;
+        TestReply reply;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "short", partOfAHundredBytes(TestReply::End::Close), "the body ended before its announced length" },
+        { "reset", partOfAHundredBytes(TestReply::End::Reset), "the answer broke off: " },
+        { "badchunk", chunked, "the answer broke off: " },
+    };
+    for (const Case& test : cases) {
+        const std::string target = std::string("/") + test.name;
+        m_server.setReply(target, test.reply);
+        const size_t reportsBefore = m_sink.reasons().size();
+
+        FetchResult result
+            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, UseCache::No, nullptr);
+
+        EXPECT_FALSE(result.body) << test.name;
+        EXPECT_FALSE(result.complete) << test.name;
+        ASSERT_TRUE(result.headers) << test.name;
+        EXPECT_EQ(result.headers->toString().substr(0, 15), "HTTP/1.1 200 OK") << test.name;
+        std::vector<std::string> reasons = m_sink.reasons();
+        ASSERT_EQ(reasons.size(), reportsBefore + 1) << test.name;
+        EXPECT_EQ(reasons.back().substr(0, strlen(test.reason)), test.reason) << test.name;
+
+        EXPECT_FALSE(HttpClient::download(m_server.url(target), UseCache::No, nullptr)) << test.name;
+    }
+}
+
+TEST_F(BrokenAnswerTest, WholeAnswersAndAnswersThatNeverBeganStayAsTheyWere)
+{
+    m_server.setReply("/whole", TestReply::ok("all of it"));
+    FetchResult whole
+        = HttpClient::fetch(m_server.url("/whole"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    ASSERT_TRUE(whole.body);
+    EXPECT_EQ(whole.body->toString(), "all of it");
+    EXPECT_TRUE(whole.complete);
+
+    // A connection closed or reset before any answer: an empty body, as a refused one.
+    TestReply closedAtOnce;
+    m_server.setReply("/nothing", closedAtOnce);
+    TestReply resetAtOnce;
+    resetAtOnce.end = TestReply::End::Reset;
+    m_server.setReply("/resetnow", resetAtOnce);
+    for (const char* target : { "/nothing", "/resetnow" }) {
+        FetchResult result
+            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, UseCache::No, nullptr);
+        ASSERT_TRUE(result.body) << target;
+        EXPECT_EQ(result.body->length(), 0) << target;
+        EXPECT_FALSE(result.headers) << target;
+    }
+}
+
+// Redirections from /hop<n> to /hop<n+1>, ending with a page at /hop<last>.
+void redirectChain(HttpTestServer& server, int last)
+{
+    for (int hop = 0; hop < last; ++hop)
+        server.setReply("/hop" + std::to_string(hop),
+            TestReply::status(302, "Found", "", { "Location: /hop" + std::to_string(hop + 1) }));
+    server.setReply("/hop" + std::to_string(last), TestReply::ok("arrived"));
+}
+
+TEST_F(BrokenAnswerTest, TwentyRedirectionsAreFollowedAndTheTwentyFirstFails)
+{
+    redirectChain(m_server, 20);
+    FetchResult twenty
+        = HttpClient::fetch(m_server.url("/hop0"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    ASSERT_TRUE(twenty.body);
+    EXPECT_EQ(twenty.body->toString(), "arrived");
+    EXPECT_TRUE(m_sink.reasons().empty());
+
+    HttpTestServer longer;
+    redirectChain(longer, 21);
+    FetchResult tooMany
+        = HttpClient::fetch(longer.url("/hop0"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    EXPECT_FALSE(tooMany.body);
+    EXPECT_EQ(longer.hits("/hop21"), 0);
+    ASSERT_EQ(m_sink.reasons().size(), 1u);
+    EXPECT_EQ(m_sink.reasons().back(), "more than 20 redirections");
+    EXPECT_FALSE(HttpClient::download(longer.url("/hop0"), UseCache::No, nullptr));
+}
+
+TEST_F(BrokenAnswerTest, ARedirectionLoopFails)
+{
+    m_server.setReply("/a", TestReply::status(301, "Moved", "", { "Location: /b" }));
+    m_server.setReply("/b", TestReply::status(307, "Moved", "", { "Location: /a" }));
+    FetchResult result = HttpClient::fetch(m_server.url("/a"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    EXPECT_FALSE(result.body);
+    EXPECT_EQ(m_server.hits(), 21);
+    ASSERT_FALSE(m_sink.reasons().empty());
+    EXPECT_EQ(m_sink.reasons().back(), "more than 20 redirections");
+}
+
+TEST_F(BrokenAnswerTest, ADrippingBodyEndsAtTheTransferBoundAsAFailure)
+{
+    // A byte every 300 ms never stalls for the one-second timeout.
+    TestReply drip;
+    drip.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+    drip.trickle = std::string(1000, 'd');
+    drip.trickleInterval = 300ms;
+    m_server.setReply("/drip", drip);
+
+    const auto started = Clock::now();
+    FetchResult result = HttpClient::fetch(m_server.url("/drip"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    const auto took = Clock::now() - started;
+
+    EXPECT_FALSE(result.body);
+    EXPECT_TRUE(result.headers);
+    // Whole seconds, as the watchdog counts them.
+    EXPECT_GE(took, std::chrono::seconds(WatchedRequest::transferBoundFactor));
+    EXPECT_LT(took, std::chrono::seconds(WatchedRequest::transferBoundFactor + 4));
+    ASSERT_EQ(m_sink.reasons().size(), 1u);
+    EXPECT_EQ(m_sink.reasons().back(),
+        "the transfer ran longer than " + std::to_string(WatchedRequest::transferBoundFactor) + " seconds");
+}
+
+}
