@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include "docs/TextBuffer.h"
+#include "net/BodyDecoder.h"
 #include "net/NetworkSettings.h"
 #include "net/ProxyRoute.h"
+#include "net/ResponseHead.h"
 #include "net/WatchedRequest.h"
 
 namespace {
@@ -62,6 +64,10 @@ bool HttpTransfer::configure(const NetworkSettings& settings, const ProxyRoute& 
         set(CURLOPT_CAINFO, settings.certificateFile.c_str());
         set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
     }
+    // Compression saves most of a feed's bytes. The body is decoded here rather than by
+    // libcurl, which would fail a body in an encoding it does not know instead of passing it on.
+    set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
     // A body that stops arriving ends after the same time a response head may take.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, long(settings.timeout));
@@ -123,20 +129,31 @@ TextBuffer HttpTransfer::takeBody()
     return body;
 }
 
+bool HttpTransfer::keepBody(std::string_view bytes)
+{
+    const size_t room = maxBodyLength - m_bodyLength;
+    const size_t kept = bytes.size() < room ? bytes.size() : room;
+    if (kept > 0) {
+        m_chunks.emplace_back(bytes.data(), kept);
+        m_bodyLength += kept;
+    }
+    return kept == bytes.size();
+}
+
 size_t HttpTransfer::onBody(char* data, size_t size, size_t count, void* self)
 {
     auto& transfer = *static_cast<HttpTransfer*>(self);
     const size_t length = size * count;
     // Body bytes mean the final response has begun: from now on only an abort ends it.
     transfer.m_request.setHeadArrived(true);
-    const size_t room = maxBodyLength - transfer.m_bodyLength;
-    const size_t kept = length < room ? length : room;
-    if (kept > 0) {
-        transfer.m_chunks.emplace_back(data, kept);
-        transfer.m_bodyLength += kept;
-    }
     // Answering less than was given ends the transfer, keeping what was read.
-    return kept;
+    if (!transfer.m_decoder)
+        return transfer.keepBody(std::string_view(data, length)) ? length : 0;
+    const BodyDecoder::Outcome outcome = transfer.m_decoder->decode(
+        std::string_view(data, length), [&](std::string_view bytes) { return transfer.keepBody(bytes); });
+    if (outcome == BodyDecoder::Outcome::Damaged)
+        transfer.m_decodingFailed = true;
+    return outcome == BodyDecoder::Outcome::More ? length : 0;
 }
 
 size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self)
@@ -153,6 +170,7 @@ size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self)
         transfer.m_currentHead.clear();
         transfer.m_completeHead.clear();
         transfer.m_headComplete = false;
+        transfer.m_decoder.reset();
     }
     if (!line.empty()) {
         if (transfer.m_currentHead.size() + line.size() + 2 > maxHeadLength)
@@ -172,6 +190,8 @@ size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     const bool interim = code < 200 || (code >= 300 && code < 400) || code == 401 || code == 407;
     if (!interim)
         transfer.m_request.setHeadArrived(true);
+    if (std::optional<std::string_view> encoding = responseHeader(transfer.m_completeHead, "content-encoding"))
+        transfer.m_decoder = BodyDecoder::forContentEncoding(*encoding);
     return length;
 }
 

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+class BodyDecoder;
 class TextBuffer;
 class WatchedRequest;
 struct ProxyRoute;
@@ -27,12 +28,13 @@ using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
 // One libcurl transfer, a request and its response, made for a WatchedRequest: its progress
 // callback ends the transfer when the request must end, its sockets are registered with the
-// request so that the watchdog can wake it, and it collects the body (up to maxBodyLength)
-// and the raw head of the last response.
+// request so that the watchdog can wake it, and it collects the body (up to maxBodyLength,
+// decompressed when it came gzip- or deflate-encoded, which every request asks for) and the
+// raw head of the last response.
 class HttpTransfer
 {
 public:
-    // Bodies beyond this length are cut off there, as a failed read would.
+    // Bodies beyond this length (after decompression) are cut off there, as a failed read would.
     static constexpr size_t maxBodyLength = 32 * 1024 * 1024;
     // A head that grows beyond this ends the transfer.
     static constexpr size_t maxHeadLength = 1024 * 1024;
@@ -72,12 +74,16 @@ public:
     TextBuffer takeBody();
     // libcurl's own words on why the transfer ended badly; empty when it gave none.
     const char* errorText() const { return m_errorText; }
+    // The body came compressed and its compressed stream was damaged.
+    bool decodingFailed() const { return m_decodingFailed; }
 
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     static curl_socket_t onOpenSocket(void* self, curlsocktype, curl_sockaddr*);
+    // Keeps body bytes up to the bound; false when some did not fit.
+    bool keepBody(std::string_view bytes);
     static int onCloseSocket(void* self, curl_socket_t);
 
     WatchedRequest& m_request;
@@ -89,4 +95,7 @@ private:
     std::string m_completeHead;
     bool m_headComplete { false };
     char m_errorText[CURL_ERROR_SIZE] {};
+    // Set when the final head names a content encoding the body must be decoded from.
+    std::unique_ptr<BodyDecoder> m_decoder;
+    bool m_decodingFailed { false };
 };

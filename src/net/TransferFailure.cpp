@@ -10,6 +10,8 @@ std::optional<std::string> transferFailure(CURLcode code, const HttpTransfer& tr
         return std::nullopt;
     if (request.pastTransferBound(now))
         return "the transfer ran longer than " + std::to_string(request.transferBound()) + " seconds";
+    if (transfer.decodingFailed())
+        return std::string("the compressed body is damaged");
     // A write error is the body or head bound ending the transfer on purpose.
     if (!transfer.hasHead() || code == CURLE_WRITE_ERROR)
         return std::nullopt;
