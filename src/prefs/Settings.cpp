@@ -13,6 +13,7 @@
 #include "docs/TreeBuilder.h"
 #include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
+#include "script/RefreshTimeLimit.h"
 
 #include <mutex>
 
@@ -71,6 +72,25 @@ std::unique_ptr<Settings> Settings::load(std::string_view rootFolder)
     return loadFile(std::string(rootFolder) + "/preferences.xml");
 }
 
+namespace {
+
+// The "scripttimeout" key, read as the other numbers of the section are (the first element of
+// the name counts; out of range gives the default).
+uint32_t refreshTimeLimit(const MarkupNode* keys)
+{
+    for (const MarkupNode* key = keys ? keys->firstChild() : nullptr; key; key = key->nextSibling()) {
+        if (!key->isElement() || key->text() != "scripttimeout")
+            continue;
+        const int seconds = key->intValue(int(RefreshTimeLimit::defaultSeconds));
+        return seconds >= 0 && uint32_t(seconds) <= RefreshTimeLimit::maximumSeconds
+            ? uint32_t(seconds)
+            : RefreshTimeLimit::defaultSeconds;
+    }
+    return RefreshTimeLimit::defaultSeconds;
+}
+
+}
+
 std::unique_ptr<Settings> Settings::loadFile(std::string path)
 {
     std::unique_ptr<Settings> settings(new Settings(std::move(path)));
@@ -87,6 +107,7 @@ std::unique_ptr<Settings> Settings::loadFile(std::string path)
     NetworkSettings network = NetworkSettings::current();
     settings->readNetworkKeys(network);
     NetworkSettings::setCurrent(std::move(network));
+    RefreshTimeLimit::setSeconds(refreshTimeLimit(keys));
     if (const MarkupNode* keys = section(settings->root(), TagId::settings)) {
         Process::developer = keys->boolAt(false, TagId::developer);
         if (std::optional<std::string_view> command = keys->valueAt(TagId::browsercommand))
@@ -245,6 +266,7 @@ bool Settings::save()
     writer.writeUnsignedElement(2, "lastnbupgrade", application.lastNbUpgrade);
     writer.writeUnsignedElement(2, "lasttupgrade", application.lastTeskUpgrade);
     writer.writeUnsignedElement(2, "timeout", network.timeout);
+    writer.writeUnsignedElement(2, "scripttimeout", RefreshTimeLimit::seconds());
     writer.writeUnsignedElement(2, "today", application.today);
     writer.writeUnsignedElement(2, "firstrun", application.firstRun);
     writer.writeUnsignedElement(2, "autoremovefreq", collection.autoRemoveDays);

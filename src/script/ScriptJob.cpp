@@ -1,6 +1,7 @@
 #include "script/ScriptJob.h"
 
 #include "core/Process.h"
+#include "script/RefreshTimeLimit.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptValue.h"
@@ -37,7 +38,11 @@ void ScriptJob::run()
     if (!Process::shuttingDown) {
         m_startTime = static_cast<uint32_t>(std::time(nullptr));
         m_evaluating = true;
+        if (m_type == ScriptJobType::Refresh)
+            RefreshTimeLimit::watch(*this, m_listener);
         result = context->evaluate(m_text, ScriptStart::Job, &m_cancelled);
+        if (m_type == ScriptJobType::Refresh)
+            RefreshTimeLimit::unwatch(*this);
         m_evaluating = false;
     }
     tell(result);

@@ -10,6 +10,7 @@
 #include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
 #include "prefs/Settings.h"
+#include "script/RefreshTimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ const std::string DefaultFile = "<nimbrel>\r\n"
                                 "\t\t<lastnbupgrade>0</lastnbupgrade>\r\n"
                                 "\t\t<lasttupgrade>0</lasttupgrade>\r\n"
                                 "\t\t<timeout>15</timeout>\r\n"
+                                "\t\t<scripttimeout>120</scripttimeout>\r\n"
                                 "\t\t<today>0</today>\r\n"
                                 "\t\t<firstrun>0</firstrun>\r\n"
                                 "\t\t<autoremovefreq>1</autoremovefreq>\r\n"
@@ -85,6 +87,7 @@ const std::string FullFile = "<nimbrel>\r\n"
                              "\t\t<lastnbupgrade>1690000000</lastnbupgrade>\r\n"
                              "\t\t<lasttupgrade>1690000100</lasttupgrade>\r\n"
                              "\t\t<timeout>120</timeout>\r\n"
+                             "\t\t<scripttimeout>45</scripttimeout>\r\n"
                              "\t\t<today>1690000200</today>\r\n"
                              "\t\t<firstrun>1600000000</firstrun>\r\n"
                              "\t\t<autoremovefreq>0</autoremovefreq>\r\n"
@@ -103,6 +106,7 @@ void resetProcessWideValues()
     Process::resetForTests();
     NetworkSettings::setCurrent(NetworkSettings {});
     BrowserList::instance().selectBrowser(0);
+    RefreshTimeLimit::setSeconds(RefreshTimeLimit::defaultSeconds);
 }
 
 class SettingsFile : public testing::Test
@@ -247,6 +251,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsKey,
         KeyCase { "settings", "timeout", "300", [](A, N n, C) { return n.timeout; }, 300 },
         KeyCase { "settings", "timeout", "4", [](A, N n, C) { return n.timeout; }, 15 },
         KeyCase { "settings", "timeout", "5", [](A, N n, C) { return n.timeout; }, 5 },
+        KeyCase { "settings", "scripttimeout", "0", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 0 },
+        KeyCase { "settings", "scripttimeout", "86400", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 86400 },
+        KeyCase { "settings", "scripttimeout", "86401", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 120 },
+        KeyCase { "settings", "scripttimeout", "-5", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 120 },
+        KeyCase { "settings", "scripttimeout", "30", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 30 },
         KeyCase { "settings", "scriptthreads", "0", [](A a, N, C) { return a.scriptThreads; }, 4 },
         KeyCase { "settings", "scriptthreads", "10", [](A a, N, C) { return a.scriptThreads; }, 10 },
         KeyCase { "settings", "scriptthreads", "11", [](A a, N, C) { return a.scriptThreads; }, 4 },

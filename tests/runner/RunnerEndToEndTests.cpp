@@ -363,6 +363,28 @@ TEST_F(RunnerEndToEnd, AFeedThatChangesBetweenRunsIsMergedWithAlertsAndRemovedIt
     EXPECT_EQ(titlesOf(itemLines(fourth)), (std::vector<std::string> { "\"Four\"", "\"Three\"", "\"Two\"" }));
 }
 
+TEST_F(RunnerEndToEnd, ARefreshPastTheScriptTimeoutSettingIsStoppedAndTheNextOneRuns)
+{
+    write("state.xml", "<nimbrel><settings><scripttimeout>1</scripttimeout></settings></nimbrel>");
+    write("once.tesk",
+        scriptTesk("\nvar refreshes = 0;\nfunction onRefresh ()\n{\n  if (refreshes++ == 0)\n    for (;;) { }\n"
+                   "  return true;\n}\n"));
+    RunnerResult result = runRunner(
+        { "run", path("once.tesk"), "--state", path("state.xml"), "--refreshes", "2" }, std::chrono::seconds(60));
+    ASSERT_TRUE(result.exitCode) << "the runner did not end";
+    EXPECT_EQ(*result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("once.tesk: error in the Refresh job: stopped: the Refresh job ran longer than "
+                                 "the scripttimeout of 1 seconds"),
+        std::string::npos)
+        << result.errors;
+    EXPECT_EQ(field(summaryOf(result), "jobs"),
+        "[{\"job\":\"Load\",\"kind\":\"Undefined\",\"value\":null},"
+        "{\"job\":\"Refresh\",\"kind\":\"None\",\"value\":null},"
+        "{\"job\":\"Refresh\",\"kind\":\"Boolean\",\"value\":true}]");
+    // The setting is kept in the state file's settings.
+    EXPECT_NE(read("state.xml").find("<scripttimeout>1</scripttimeout>"), std::string::npos);
+}
+
 TEST_F(RunnerEndToEnd, HttpFailuresGoToStandardError)
 {
     m_server.setReply("/gone", TestReply::status(404, "Not Found", "<html>gone</html>"));
