@@ -4,6 +4,7 @@
 #include "script/NativeScript.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptEngine.h"
+#include "script/ScriptMemoryBound.h"
 #include "script/ScriptObject.h"
 #include "script/ScriptValueConversion.h"
 
@@ -14,6 +15,7 @@
 #include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Interrupt.h>
+#include <js/PropertyAndElement.h>
 #include <js/SourceText.h>
 #include <jsapi.h>
 
@@ -53,6 +55,24 @@ constexpr uint64_t pressureNumerator = 7;
 constexpr uint64_t pressureDenominator = 8;
 constexpr int pressureCollections = 4;
 
+// What the script holds: the engine heap and the memory its strings and array buffers keep
+// outside it. The engine tells the second only through its memory-information object; each
+// context has a runtime of its own, so the runtime's figures are this Tesk's. Zero when the
+// figures cannot be read.
+uint64_t memoryHeld(JSContext* cx)
+{
+    JS::RootedObject info(cx, js::gc::NewMemoryInfoObject(cx));
+    JS::RootedValue gcBytes(cx);
+    JS::RootedValue mallocBytes(cx);
+    if (!info || !JS_GetProperty(cx, info, "gcBytes", &gcBytes)
+        || !JS_GetProperty(cx, info, "mallocBytes", &mallocBytes) || !gcBytes.isNumber()
+        || !mallocBytes.isNumber()) {
+        JS_ClearPendingException(cx);
+        return 0;
+    }
+    return uint64_t(gcBytes.toNumber()) + uint64_t(mallocBytes.toNumber());
+}
+
 }
 
 struct EngineCallbacks
@@ -64,7 +84,10 @@ struct EngineCallbacks
             return true;
         if (context->m_aborted)
             return false;
-        if (context->m_heapExhausted.exchange(false)) {
+        // Checked at every interrupt while a script runs: after each collection (see
+        // collected) and each throttle period, so a script that keeps allocating is seen soon.
+        if (context->m_heapExhausted.exchange(false)
+            || (context->m_scriptSince && memoryHeld(cx) > ScriptMemoryBound::bytes())) {
             JS_ReportOutOfMemory(cx);
             return false;
         }
@@ -82,6 +105,8 @@ struct EngineCallbacks
         auto* context = static_cast<ScriptContext*>(data);
         if (status != JSGC_END || !context->m_scriptSince)
             return;
+        // What survived the collection is what the script holds: the interrupt measures it.
+        JS_RequestInterruptCallback(cx);
         uint64_t bytes = JS_GetGCParameter(cx, JSGC_BYTES);
         if (bytes * pressureDenominator <= uint64_t(ScriptContext::heapCap) * pressureNumerator) {
             context->m_heapPressure = 0;
