@@ -35,6 +35,7 @@ bool HttpRequestObject::send(ScriptCall& call)
     ScriptValue url;
     if (!getProperty(context, "url", url) || !url.is(ScriptValueKind::Text)) {
         call.setResult(ScriptValue::boolean(false));
+        call.setFailure("the request's url is not text");
         return false;
     }
     // The method follows postdata alone; a method property is read and left alone.

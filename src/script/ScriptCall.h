@@ -3,6 +3,7 @@
 #include "script/ScriptValue.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class ScriptContext;
@@ -33,9 +34,15 @@ public:
     ScriptValue& result() { return m_result; }
     void setResult(ScriptValue result) { m_result = std::move(result); }
 
+    // Why a handler that answers false stops the script; the installed diagnostics get it with
+    // the function's name and the script line, so that a Tesk author sees what went wrong.
+    void setFailure(std::string reason) { m_failure = std::move(reason); }
+    const std::string& failure() const { return m_failure; }
+
 private:
     ScriptContext& m_context;
     ScriptObject& m_self;
     std::vector<ScriptValue> m_arguments;
     ScriptValue m_result { ScriptValue::undefined() };
+    std::string m_failure;
 };

@@ -4,6 +4,7 @@
 #include "script/ScriptCall.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptDiagnostics.h"
 #include "script/ScriptResolver.h"
 #include "script/ScriptValueConversion.h"
 
@@ -17,6 +18,8 @@
 #include <jsfriendapi.h>
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <variant>
 
 namespace {
@@ -267,14 +270,60 @@ struct ScriptObjectHooks
         // Returning false with no exception pending stops the whole script; no try catches it.
         if (!context || context->isAborted() || !function)
             return false;
-        std::vector<ScriptValue> arguments;
-        arguments.reserve(args.length());
-        for (unsigned i = 0; i < args.length(); ++i)
-            arguments.push_back(toScriptValue(cx, args[i]));
-        ScriptCall call(*context, function->owner(), std::move(arguments));
-        if (!function->call(call))
+        // Host code copies what scripts hand it: a huge text can exhaust memory there. Then that
+        // call fails as any failing host function does; the process and other Tesks go on.
+        try {
+            std::vector<ScriptValue> arguments;
+            arguments.reserve(args.length());
+            for (unsigned i = 0; i < args.length(); ++i)
+                arguments.push_back(toScriptValue(cx, args[i]));
+            ScriptCall call(*context, function->owner(), std::move(arguments));
+            if (!function->call(call)) {
+                reportStop(cx, *context, function->name() + " ()", call.failure());
+                return false;
+            }
+            return toEngineValue(cx, call.result(), args.rval());
+        } catch (const std::bad_alloc&) {
+            reportStop(cx, *context, function->name() + " ()", "out of memory");
             return false;
-        return toEngineValue(cx, call.result(), args.rval());
+        }
+    }
+
+    // Tells the diagnostics what stopped the script, unless an abort did (its stop is wanted)
+    // or the engine has an error of its own to report.
+    static void reportStop(JSContext* cx, ScriptContext& context, const std::string& what, const std::string& reason)
+    {
+        ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed();
+        if (!diagnostics || context.isAborted() || JS_IsExceptionPending(cx))
+            return;
+        unsigned line = 0;
+        unsigned column = 0;
+        JS::DescribeScriptedCaller(cx, nullptr, &line, &column);
+        diagnostics->scriptFailed(
+            context, what + " stopped the script" + (reason.empty() ? "" : ": " + reason), int(line), int(column));
+    }
+
+    // Reading or writing a host property copies values too.
+    template<typename Native>
+    static bool failingOnExhaustion(JSContext* cx, Native native)
+    {
+        try {
+            return native();
+        } catch (const std::bad_alloc&) {
+            JS_ClearPendingException(cx);
+            if (ScriptContext* context = ScriptContext::from(cx))
+                reportStop(cx, *context, "a host property", "out of memory");
+            return false;
+        }
+    }
+
+    static bool guardedGet(JSContext* cx, unsigned argc, JS::Value* vp)
+    {
+        return failingOnExhaustion(cx, [&] { return hostGet(cx, argc, vp); });
+    }
+    static bool guardedSet(JSContext* cx, unsigned argc, JS::Value* vp)
+    {
+        return failingOnExhaustion(cx, [&] { return hostSet(cx, argc, vp); });
     }
 };
 
@@ -369,11 +418,11 @@ bool ScriptResolver::defineHostProperty()
     if (!JS_IdToValue(m_cx, m_id, &key))
         return done(false);
     // Accessors go unnamed: an index is no function name.
-    JSFunction* getter = js::NewFunctionWithReserved(m_cx, ScriptObjectHooks::hostGet, 0, 0, nullptr);
+    JSFunction* getter = js::NewFunctionWithReserved(m_cx, ScriptObjectHooks::guardedGet, 0, 0, nullptr);
     if (!getter)
         return done(false);
     JS::RootedObject getterObject(m_cx, JS_GetFunctionObject(getter));
-    JSFunction* setter = js::NewFunctionWithReserved(m_cx, ScriptObjectHooks::hostSet, 1, 0, nullptr);
+    JSFunction* setter = js::NewFunctionWithReserved(m_cx, ScriptObjectHooks::guardedSet, 1, 0, nullptr);
     if (!setter)
         return done(false);
     JS::RootedObject setterObject(m_cx, JS_GetFunctionObject(setter));

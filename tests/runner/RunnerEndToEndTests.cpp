@@ -385,6 +385,21 @@ TEST_F(RunnerEndToEnd, ARefreshPastTheScriptTimeoutSettingIsStoppedAndTheNextOne
     EXPECT_NE(read("state.xml").find("<scripttimeout>1</scripttimeout>"), std::string::npos);
 }
 
+TEST_F(RunnerEndToEnd, AHostFunctionThatStopsTheScriptIsNamedWithItsLine)
+{
+    write("badurl.tesk",
+        scriptTesk("\nfunction onRefresh ()\n{\n  var request = Engines.HTTP.newRequest (42);\n"
+                   "  request.send ();\n  return true;\n}\n"));
+    RunnerResult result = runRunner({ "run", path("badurl.tesk") });
+    EXPECT_EQ(result.exitCode, 1);
+    // The script starts on line 3 of the file: send stands on line 7.
+    EXPECT_NE(result.errors.find("badurl.tesk:7: error in the Refresh job: send () stopped the script: the "
+                                 "request's url is not text"),
+        std::string::npos)
+        << result.errors;
+    EXPECT_EQ(m_server.hits(), 0);
+}
+
 TEST_F(RunnerEndToEnd, HttpFailuresGoToStandardError)
 {
     m_server.setReply("/gone", TestReply::status(404, "Not Found", "<html>gone</html>"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 TEST(ScriptObject, AFailingHostFunctionStopsTheScriptEvenInsideTry)
@@ -14,6 +16,23 @@ TEST(ScriptObject, AFailingHostFunctionStopsTheScriptEvenInsideTry)
             .kind(),
         ScriptValueKind::None);
     EXPECT_EQ(tesk.evaluate("reached").value(), 0);
+}
+
+TEST(ScriptObject, AHostFunctionThatRunsOutOfMemoryFailsThatCallAndTheContextGoesOn)
+{
+    TestContext tesk;
+    bool exhausted = true;
+    tesk.global().functions["copy"] = [&](ScriptCall& call) {
+        if (exhausted)
+            throw std::bad_alloc();
+        call.setResult(ScriptValue::integer(7));
+        return true;
+    };
+    EXPECT_EQ(tesk.evaluate("var reached = 0; try { copy (); reached = 1; } catch (e) { reached = 2; }").kind(),
+        ScriptValueKind::None);
+    EXPECT_EQ(tesk.evaluate("reached").value(), 0);
+    exhausted = false;
+    EXPECT_EQ(tesk.evaluate("copy ()").value(), 7);
 }
 
 TEST(ScriptObject, AHostFunctionCalledAfterAbortFailsAtOnce)
