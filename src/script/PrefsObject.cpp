@@ -109,7 +109,11 @@ bool PrefsObject::setPref(ScriptCall& call)
     call.setResult(ScriptValue::boolean(false));
     if (call.count() < 2 || !call.isText(0) || call.argument(0).text().empty())
         return true;
-    std::optional<std::string> value = scriptValueToText(call.argument(1));
+    // None stands for what does not convert (null, plain objects, fractions, symbols), not
+    // for undefined: storing it as "undefined" would lose the value without a word.
+    const ScriptValue& given = call.argument(1);
+    std::optional<std::string> value
+        = given.is(ScriptValueKind::None) ? std::nullopt : scriptValueToText(given);
     if (!value)
         return true;
     m_document.setDynamicPreference(call.argument(0).text(), *value);
