@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
+#include "core/TemporaryLeftovers.h"
 #include "core/Ticker.h"
 #include "docs/MarkupNode.h"
 #include "docs/MarkupWriter.h"
@@ -93,6 +94,7 @@ uint32_t refreshTimeLimit(const MarkupNode* keys)
 
 std::unique_ptr<Settings> Settings::loadFile(std::string path)
 {
+    removeTemporaryLeftovers(path);
     std::unique_ptr<Settings> settings(new Settings(std::move(path)));
     // The file holds every Tesk's items; the usual 20 MiB limit would lose them all at the
     // next start once it grew past it.

@@ -20,6 +20,8 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -446,3 +448,52 @@ TEST_F(SettingsFile, AFileThatCannotBeWrittenStaysAsItWasAndTheChangeIsCleared)
 }
 
 }
+
+namespace {
+
+TEST_F(SettingsFile, LoadingRemovesTheTemporaryFilesOfSavesWhoseProcessIsGone)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string mine = std::to_string(::getpid());
+
+    struct Case
+    {
+        std::string name;
+        bool kept;
+    };
+    const Case cases[] = {
+        { ".nimbrel-" + gone + "-0.tmp", false },
+        { ".nimbrel-" + gone + "-17.tmp", false },
+        { ".nimbrel-" + mine + "-0.tmp", true },
+        { ".nimbrel-1-0.tmp", true }, // the init process always runs
+        { ".nimbrel-" + gone + "-x.tmp", true },
+        { ".nimbrel-" + gone + "-0.tmp.keep", true },
+        { "nimbrel-" + gone + "-0.tmp", true },
+    };
+    for (const Case& file : cases)
+        writeFile(folder.file(file.name), "half a save");
+    const std::string folderNamed = ".nimbrel-" + gone + "-3.tmp";
+    ASSERT_EQ(::mkdir(folder.file(folderNamed).c_str(), 0700), 0);
+    const std::string link = ".nimbrel-" + gone + "-4.tmp";
+    ASSERT_EQ(::symlink(folder.file("preferences.xml").c_str(), folder.file(link).c_str()), 0);
+    writeFile(path(), DefaultFile);
+
+    auto settings = Settings::load(folder.path());
+
+    for (const Case& file : cases)
+        EXPECT_EQ(fileExists(folder.file(file.name)), file.kept) << file.name;
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::lstat(folder.file(folderNamed).c_str(), &info), 0);
+    EXPECT_EQ(::lstat(folder.file(link).c_str(), &info), 0);
+    EXPECT_EQ(readFile(path()), DefaultFile);
+}
+
+}
+
