@@ -9,6 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::string_view elementName(const MarkupNode& node)
@@ -25,43 +29,77 @@ bool hasElementChild(const MarkupNode& node)
     return false;
 }
 
-// An entry kept from the file, written back element by element: a leaf on one line with its
-// value protected as the writers protect values, an element with children around them.
-void writeNode(MarkupWriter& writer, const MarkupNode& node, int indent)
+// Indentation stops growing this many levels below the entry: an entry nested as deep as its
+// file is long would otherwise take a number of tabs that grows with the square of its depth.
+constexpr int deepestIndent = 16;
+
+const MarkupNode* elementFrom(const MarkupNode* node)
+{
+    while (node && !node->isElement())
+        node = node->nextSibling();
+    return node;
+}
+
+void writeTag(MarkupWriter& writer, std::string_view name, bool closing)
+{
+    writer.writeText(closing ? "</" : "<");
+    writer.writeText(name);
+    writer.writeText(">");
+}
+
+// A leaf on one line, its value protected as the writers protect values.
+void writeLeaf(MarkupWriter& writer, const MarkupNode& node, int indent)
 {
     const std::string_view name = elementName(node);
-    if (!hasElementChild(node)) {
-        writer.indent(indent);
-        writer.writeText("<");
-        writer.writeText(name);
-        writer.writeText(">");
-        if (std::optional<std::string_view> value = node.value()) {
-            // Line feeds (kept in notes) read back as they were only from character data.
-            if (value->find('\n') != std::string_view::npos)
-                writer.writeCdata(*value);
-            else
-                writer.writeValue(*value);
-        }
-        writer.writeText("</");
-        writer.writeText(name);
-        writer.writeText(">");
-        return;
-    }
     writer.indent(indent);
-    writer.writeText("<");
-    writer.writeText(name);
-    writer.writeText(">");
-    writer.newline();
-    for (const MarkupNode* child = node.firstChild(); child; child = child->nextSibling()) {
-        if (!child->isElement())
+    writeTag(writer, name, false);
+    if (std::optional<std::string_view> value = node.value()) {
+        // Line feeds (kept in notes) read back as they were only from character data.
+        if (value->find('\n') != std::string_view::npos)
+            writer.writeCdata(*value);
+        else
+            writer.writeValue(*value);
+    }
+    writeTag(writer, name, true);
+}
+
+// An entry kept from the file, written back element by element: a leaf on one line, an element
+// with children around them. Without recursion: another program's entry may be nested as deep
+// as its file is long.
+void writeNode(MarkupWriter& writer, const MarkupNode& entry, int indent)
+{
+    // The elements whose children are being written, with their indentation.
+    std::vector<std::pair<const MarkupNode*, int>> open;
+    const MarkupNode* node = &entry;
+    int level = indent;
+    while (node) {
+        if (hasElementChild(*node)) {
+            writer.indent(level);
+            writeTag(writer, elementName(*node), false);
+            writer.newline();
+            open.emplace_back(node, level);
+            node = elementFrom(node->firstChild());
+            level = std::min(level + 1, indent + deepestIndent);
             continue;
-        writeNode(writer, *child, indent + 1);
-        writer.newline();
+        }
+        writeLeaf(writer, *node, level);
+        // On to the next sibling, closing each element whose children are all written.
+        const MarkupNode* done = node;
+        node = nullptr;
+        while (!open.empty()) {
+            writer.newline();
+            if (const MarkupNode* next = elementFrom(done->nextSibling())) {
+                node = next;
+                level = std::min(open.back().second + 1, indent + deepestIndent);
+                break;
+            }
+            auto [parent, parentLevel] = open.back();
+            open.pop_back();
+            writer.indent(parentLevel);
+            writeTag(writer, elementName(*parent), true);
+            done = parent;
+        }
     }
-    writer.indent(indent);
-    writer.writeText("</");
-    writer.writeText(name);
-    writer.writeText(">");
 }
 
 }

@@ -189,3 +189,51 @@ TEST_F(StateFileTest, EntriesOfOtherTesksCanBeDroppedAsNimbrelDropsEntriesWhoseF
 }
 
 }
+
+namespace {
+
+const MarkupNode* childNamed(const MarkupNode* node, std::string_view name)
+{
+    for (const MarkupNode* child = node->firstChild(); child; child = child->nextSibling()) {
+        if (child->isElement() && child->text() == name)
+            return child;
+    }
+    return nullptr;
+}
+
+TEST_F(StateFileTest, AnotherTesksEntryNestedDeeperThanAnyStackIsWrittenBackWhole)
+{
+    constexpr int depth = 100000;
+    std::string nested;
+    for (int i = 0; i < depth; ++i)
+        nested += "<level>";
+    nested += "<bottom>reached</bottom><after>too</after>";
+    for (int i = 0; i < depth; ++i)
+        nested += "</level>";
+    const std::string deepEntry = "<tesk><file>deep.tesk</file><extra>" + nested + "</extra></tesk>";
+    m_folder.write("state.xml", "<nimbrel>" + deepEntry + "</nimbrel>");
+
+    StateFile state(m_folder.file("state.xml"), StateFile::Others::Keep);
+    ASSERT_EQ(state.read(), StateFile::ReadOutcome::Read);
+    ASSERT_TRUE(state.write());
+
+    // Indentation stops growing, so the file stays about as long as the entry's own markup.
+    const std::string written = m_folder.read("state.xml");
+    EXPECT_LT(written.size(), deepEntry.size() * 6);
+    StateFile again(m_folder.file("state.xml"), StateFile::Others::Keep);
+    ASSERT_EQ(again.read(), StateFile::ReadOutcome::Read);
+    const MarkupNode* entry = again.entryFor("deep.tesk");
+    ASSERT_NE(entry, nullptr);
+    const MarkupNode* node = childNamed(entry, "extra");
+    ASSERT_NE(node, nullptr);
+    for (int i = 0; i < depth && node; ++i)
+        node = childNamed(node, "level");
+    ASSERT_NE(node, nullptr);
+    const MarkupNode* bottom = childNamed(node, "bottom");
+    const MarkupNode* after = childNamed(node, "after");
+    ASSERT_TRUE(bottom && after);
+    EXPECT_EQ(bottom->value(), "reached");
+    EXPECT_EQ(after->value(), "too");
+}
+
+}
