@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "docs/TextBuffer.h"
+#include "text/TextBuffer.h"
 
 // What a fetch produced. A body (possibly empty) comes back whenever the request could be
 // made; only an unusable URL or a request that could not be created gives none.

@@ -4,10 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "docs/TextBuffer.h"
 #include "net/NetworkSettings.h"
 #include "net/ProxyRoute.h"
 #include "net/WatchedRequest.h"
+#include "text/TextBuffer.h"
 
 namespace {
 
