@@ -8,14 +8,10 @@ function(nimbrel_library name folder)
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    # The subsystems refer to each other in cycles (documents, scripts, networking); three passes
-    # over the cycle resolve every chain of references between them.
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 endfunction()
 
 # Links only the named targets that exist, so that a subsystem still without sources is skipped.
-# Subsystem libraries may depend on each other both ways; CMake repeats such static libraries
-# on the link line.
+# A library names only libraries below its own folder on the ladder (see src/CMakeLists.txt).
 function(nimbrel_link name)
     if(NOT TARGET ${name})
         return()

@@ -2,7 +2,7 @@
 // as two refreshes would: once as a script's text, once as a response with an address to
 // resolve links against and a charset from its server.
 #include "docs/TeskDocument.h"
-#include "net/TeskFoodReader.h"
+#include "docs/TeskFoodReader.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,9 +1,9 @@
 // Any bytes as a markup file: the reader, the tree builder and the typed look-ups never read
 // outside what they were given; decodeText neither.
-#include "docs/DecodeText.h"
-#include "docs/MarkupNode.h"
-#include "docs/TextBuffer.h"
-#include "docs/TreeBuilder.h"
+#include "markup/DecodeText.h"
+#include "markup/MarkupNode.h"
+#include "markup/TreeBuilder.h"
+#include "text/TextBuffer.h"
 
 #include <cstdint>
 #include <string>

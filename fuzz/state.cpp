@@ -1,11 +1,11 @@
 // Any bytes inside a Tesk's state entry: restoring it never fails badly, and what is written
 // back restores to a document that writes exactly the same entry again.
 #include "core/Files.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
 #include "docs/TeskDocument.h"
-#include "docs/TextBuffer.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
+#include "markup/TreeBuilder.h"
+#include "text/TextBuffer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::string twice = written(*second);
     if (twice != once) {
-        std::fprintf(stderr, "a state entry changes on its way back:\n%s\n---\n%s\n", once.c_str(), twice.c_str());
+        std::fprintf(
+            stderr, "a state entry changes on its way back:\n%s\n---\n%s\n", once.c_str(), twice.c_str());
         std::abort();
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "core/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
+#include <QObject>
 
 #include <cstdio>
 #include <exception>
@@ -22,8 +23,13 @@ struct PendingSend
 
 }
 
+struct Dispatcher::Receiver : QObject
+{
+};
+
 Dispatcher::Dispatcher()
-    : m_threadId(std::this_thread::get_id())
+    : m_receiver(std::make_unique<Receiver>())
+    , m_threadId(std::this_thread::get_id())
 { }
 
 Dispatcher::~Dispatcher()
@@ -55,7 +61,7 @@ void Dispatcher::post(std::function<void()> callback)
     if (!callback || m_closed)
         return;
     QMetaObject::invokeMethod(
-        this,
+        m_receiver.get(),
         [this, callback = std::move(callback)] {
             if (!m_closed)
                 runGuarded(callback);
@@ -80,7 +86,7 @@ bool Dispatcher::send(std::function<void()> callback)
     // The callback is referenced, not copied: the sender waits until it has run or was abandoned.
     const std::function<void()>* target = &callback;
     QMetaObject::invokeMethod(
-        this,
+        m_receiver.get(),
         [this, pending, target] {
             {
                 std::lock_guard guard(m_mutex);
@@ -132,4 +138,17 @@ void Dispatcher::postQuitPhaseTwo()
 void Dispatcher::postInstanceRequest(int code)
 {
     post([code] { handleInstanceRequest(code); });
+}
+
+void runOnUserInterfaceThread(std::function<void()> work, Handover handover)
+{
+    if (!work)
+        return;
+    Dispatcher* dispatcher = Process::dispatcher;
+    if (!dispatcher || dispatcher->isUserInterfaceThread())
+        work();
+    else if (handover == Handover::Wait)
+        dispatcher->send(std::move(work));
+    else
+        dispatcher->post(std::move(work));
 }

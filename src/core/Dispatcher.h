@@ -1,21 +1,22 @@
 #pragma once
 
-#include <QObject>
-
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 // Hands work to the user-interface thread (the Qt main thread), where every window lives.
 // Worker threads post callbacks; nothing on the user-interface thread waits for a worker.
 // Created on the user-interface thread by the entry point.
-class Dispatcher final : public QObject
+class Dispatcher final
 {
 public:
     Dispatcher();
-    ~Dispatcher() override;
+    ~Dispatcher();
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
 
     bool isUserInterfaceThread() const { return std::this_thread::get_id() == m_threadId; }
 
@@ -36,11 +37,25 @@ public:
     bool isClosed() const { return m_closed; }
 
 private:
+    // The Qt object whose event queue carries the callbacks; lives on the user-interface thread.
+    struct Receiver;
+
     void runGuarded(const std::function<void()>& callback);
     void closeForGood();
 
+    std::unique_ptr<Receiver> m_receiver;
     std::thread::id m_threadId;
     std::mutex m_mutex;
     std::condition_variable m_sendDone;
     std::atomic<bool> m_closed { false };
 };
+
+enum class Handover {
+    Post, // the caller goes on at once
+    Wait, // the caller waits until the work has run
+};
+
+// The one way to run work on the user-interface thread: at once when called there, or when the
+// process has no dispatcher (a test, the runner: there is no loop to hand it to); else posted
+// to the process's dispatcher, or sent and waited for.
+void runOnUserInterfaceThread(std::function<void()> work, Handover = Handover::Post);

@@ -2,7 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/UniqueFd.h"
-#include "docs/TextBuffer.h"
+#include "text/TextBuffer.h"
 #include "text/TextHelpers.h"
 
 #include <cerrno>

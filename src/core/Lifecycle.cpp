@@ -71,17 +71,6 @@ void runQuitSteps(QuitStep step)
         action();
 }
 
-// Runs on the user-interface thread: directly when already there or when there is no
-// dispatcher (a test), else posted.
-void onUserInterfaceThread(std::function<void()> action)
-{
-    Dispatcher* dispatcher = Process::dispatcher;
-    if (!dispatcher || dispatcher->isUserInterfaceThread())
-        action();
-    else
-        dispatcher->post(std::move(action));
-}
-
 // Posts the installer job for the mode; without an installer, says why nothing can happen.
 StartOutcome startInstaller(int mode)
 {
@@ -133,7 +122,8 @@ bool hasInstaller()
 
 StartOutcome start()
 {
-    // Steps 1 to 3 come before the installation state is known, so the installer has a pool.
+    // The pool and the ticker come before the installation state is known, so that an
+    // installer has a pool to run on.
     auto* pool = new JobPool(2);
     for (JobKind kind : { JobKind::Background, JobKind::Background, JobKind::Ticker, JobKind::Idle,
              JobKind::FolderWatch, JobKind::FolderWatch, JobKind::Script, JobKind::Download })
@@ -144,7 +134,7 @@ StartOutcome start()
     Process::ticker = ticker;
     pool->post(ticker);
 
-    // Step 4: the installation state, which also reads the root folder.
+    // The installation state, which also reads the root folder.
     Process::setRootFolder(registryReadText(nimbrelRegistryKey, "RootDir").value_or(""));
     if (!Process::rootFolder().empty() && ::chdir(Process::rootFolder().c_str()) != 0)
         notice("the root folder \"" + Process::rootFolder() + "\" cannot be entered");
@@ -166,21 +156,21 @@ StartOutcome start()
         return startInstaller(installerMode(state));
     }
 
-    // Step 5: a Tesk file named on the command line joins the Tesk folder before the collection
+    // A Tesk file named on the command line joins the Tesk folder before the collection
     // scans it.
     importTeskFile(commandLineText(), Process::rootFolder());
 
-    // Step 6.
+    // Requests that hang are cut by the watchdog from here on.
     auto* watchdog = new RequestWatchdog;
     Process::requestWatchdog = watchdog;
     pool->post(watchdog);
 
-    // Steps 7 to 9.
+    // The services the Application reads from: its settings, the download cache, the skins.
     runStartSteps(StartStep::Settings);
     runStartSteps(StartStep::DownloadCache);
     runStartSteps(StartStep::Skins);
 
-    // Step 10: the Application, read from the settings, with its windows, then ticking.
+    // The Application, read from the settings, with its windows, then ticking.
     auto* application = new Application;
     Process::application = application;
     runStartSteps(StartStep::ApplicationSettings);
@@ -190,7 +180,7 @@ StartOutcome start()
         windows->showOnline(application->online());
     ticker->add(application);
 
-    // Step 11.
+    // The Tesks last: they need the settings, the cache and the Application's windows.
     runStartSteps(StartStep::Collection);
     return isQuitting() ? StartOutcome::Quitting : StartOutcome::Normal;
 }
@@ -207,7 +197,7 @@ void quit(QuitScope scope)
             return;
         Process::closing = true;
         if (Application* application = Process::application; application && application->windows())
-            onUserInterfaceThread([application] { application->windows()->setTrayBusy(); });
+            runOnUserInterfaceThread([application] { application->windows()->setTrayBusy(); });
         Process::shuttingDown = true;
         runQuitSteps(QuitStep::CloseSettings);
         // The guard object lives until the process ends; releasing it lets a new start take over.

@@ -3,7 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Files.h"
 #include "core/SystemFolders.h"
-#include "docs/TextBuffer.h"
+#include "text/TextBuffer.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,7 +1,6 @@
 #include "core/UserMessage.h"
 
 #include "core/Dispatcher.h"
-#include "core/Process.h"
 
 #include <cstdio>
 #include <mutex>
@@ -45,9 +44,5 @@ void showMessage(std::string_view caption, std::string_view text)
     }
     if (!handler)
         return;
-    Dispatcher* dispatcher = Process::dispatcher;
-    if (!dispatcher || dispatcher->isUserInterfaceThread())
-        handler(caption, text);
-    else
-        dispatcher->send([&] { handler(caption, text); });
+    runOnUserInterfaceThread([&] { handler(caption, text); }, Handover::Wait);
 }

@@ -3,8 +3,8 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "docs/TeskDocument.h"
-#include "docs/TextBuffer.h"
 #include "net/DownloadCache.h"
+#include "text/TextBuffer.h"
 
 #include <utility>
 

@@ -1,27 +1,21 @@
 #include "docs/TeskCollection.h"
 
-#include "core/Application.h"
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/Ticker.h"
-#include "docs/ApplicationCollectionHost.h"
 #include "docs/CollectionHost.h"
 #include "docs/FolderWatchJob.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
+#include "docs/StateStore.h"
 #include "docs/TeskDocument.h"
 #include "docs/TileView.h"
-#include "prefs/Settings.h"
-#include "script/ScriptContext.h"
-#include "script/ScriptJob.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -48,14 +42,16 @@ private:
 
 }
 
-TeskCollection::TeskCollection(CollectionHost* host, std::string rootFolder, Settings* settings)
+TeskCollection::TeskCollection(
+    CollectionHost* host, std::string rootFolder, StateStore* store, RefreshRunnerFactory runnerFactory)
     : m_host(host)
     , m_rootFolder(std::move(rootFolder))
-    , m_settingsFile(settings)
+    , m_store(store)
+    , m_runnerFactory(std::move(runnerFactory))
 {
-    if (m_settingsFile) {
-        m_settingsFile->readCollectionKeys(m_settings);
-        m_settingsFile->setCollection(&m_settings, this);
+    if (m_store) {
+        m_store->readCollectionKeys(m_settings);
+        m_store->setCollection(&m_settings, this);
     }
 }
 
@@ -65,8 +61,8 @@ TeskCollection::~TeskCollection()
         m_folderWatch->stop();
     if (Ticker* ticker = Process::ticker; ticker && m_ticking)
         ticker->remove(this);
-    if (m_settingsFile)
-        m_settingsFile->setCollection(nullptr, nullptr);
+    if (m_store)
+        m_store->setCollection(nullptr, nullptr);
     std::vector<TeskDocument*> documents;
     {
         std::lock_guard tiles(m_tiles.lock());
@@ -89,8 +85,8 @@ std::string TeskCollection::teskFolder() const
 
 void TeskCollection::markChanged() const
 {
-    if (Settings* settings = Process::settings)
-        settings->markChanged();
+    if (m_store)
+        m_store->markChanged();
 }
 
 void TeskCollection::setAutoRemoveDays(uint8_t days)
@@ -113,26 +109,10 @@ TileView* TeskCollection::tileOf(const TeskDocument* document) const
     return document ? document->tile() : nullptr;
 }
 
-void TeskCollection::openForProcess()
-{
-    Application* application = Process::application;
-    CollectionHost* host = application ? new ApplicationCollectionHost(*application) : nullptr;
-    auto* collection = new TeskCollection(host, Process::rootFolder(), Process::settings);
-    Process::collection = collection;
-    if (application) {
-        application->hooks().stopAllRefreshes = [collection] { collection->cancelAll(); };
-        application->hooks().refreshAll = [collection] { collection->refreshAll(); };
-    }
-    collection->load();
-    if (Settings* settings = Process::settings)
-        settings->releaseTree();
-}
-
 void TeskCollection::load()
 {
-    Settings* settings = m_settingsFile;
-    if (const MarkupNode* root = settings ? settings->root() : nullptr) {
-        StateFormat format = settings->isEarlierVersion() ? StateFormat::Earlier : StateFormat::Current;
+    if (const MarkupNode* root = m_store ? m_store->stateRoot() : nullptr) {
+        StateFormat format = m_store->isEarlierVersion() ? StateFormat::Earlier : StateFormat::Current;
         for (const MarkupNode* entry = root->find(TagId::tesk); entry && entry->tag() == TagId::tesk;
              entry = entry->nextSibling())
             restoreEntry(*entry, format);
@@ -149,6 +129,8 @@ TeskDocument* TeskCollection::attach(std::unique_ptr<TeskDocument> owned)
 {
     TeskDocument* document = owned.release();
     document->setCollection(this);
+    if (m_runnerFactory && !document->refreshRunner())
+        document->setRefreshRunner(m_runnerFactory(*document));
     std::unique_ptr<TileView> tile = m_host ? m_host->createTile(*document) : nullptr;
     document->setTile(tile.get());
     std::lock_guard tiles(m_tiles.lock());
@@ -344,27 +326,8 @@ void TeskCollection::dispose(std::unique_ptr<TeskDocument> document, std::unique
 {
     if (!document)
         return;
-    // Until the queue is empty: detach every job, take out those that have not started (the
-    // head is in the pool already and deletes itself when it runs), then stop what runs; a
-    // started job takes itself out when it ends.
-    LockedList<ScriptJob>& jobs = document->scriptJobs();
-    for (;;) {
-        {
-            std::lock_guard guard(jobs.lock());
-            if (jobs.count() == 0)
-                break;
-            for (int i = static_cast<int>(jobs.count()) - 1; i >= 0; --i) {
-                ScriptJob* job = jobs.at(static_cast<uint32_t>(i));
-                if (!job->detach()) {
-                    jobs.removeAt(static_cast<uint32_t>(i));
-                    if (i > 0)
-                        delete job;
-                }
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        document->scriptContext().abort();
-    }
+    if (RefreshRunner* runner = document->refreshRunner())
+        runner->stopAllJobs();
     // The document first: its destruction waits for a job still ending, which may repaint
     // through a tile pointer it took before the document was detached.
     document.reset();
@@ -444,7 +407,7 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
             document->tick(now, clockMs);
             if (document->alerting())
                 ++alertCount;
-            if (document->scriptJobs().count() > 0)
+            if (document->hasQueuedScriptJobs())
                 anyQueued = true;
         }
     }
@@ -456,8 +419,8 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
     if (m_host)
         m_host->setRefreshing(anyQueued);
     stepAlertAnimation(alertCount);
-    if (Settings* settings = Process::settings)
-        settings->saveIfDue(now);
+    if (m_store)
+        m_store->saveIfDue(now);
 }
 
 void TeskCollection::stepAlertAnimation(int alertCount)

@@ -6,6 +6,7 @@
 #include "docs/CollectionSettings.h"
 #include "docs/FolderWatchJob.h"
 #include "docs/Forward.h"
+#include "docs/RefreshRunner.h"
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
 
@@ -18,7 +19,7 @@
 
 class MarkupNode;
 class MarkupWriter;
-class Settings;
+class StateStore;
 
 // Every installed Tesk: its document and its tile. Keeps the set of Tesks equal to the Tesk
 // files in the Tesk folder, writes their state entries into the preferences file, and runs
@@ -26,16 +27,13 @@ class Settings;
 class TeskCollection final : public TickerClient, public StateEntryWriter, public FolderWatchListener
 {
 public:
-    // Reads its values from the settings and registers with them as the writer of the Tesk
-    // entries. Without a host it runs headless and on line, without tiles.
-    TeskCollection(CollectionHost*, std::string rootFolder, Settings*);
+    // Reads its values from the store and registers with it as the writer of the Tesk entries.
+    // Without a host it runs headless and on line, without tiles; without a store it keeps
+    // nothing; every document it makes gets a runner from the factory (none: no script runs).
+    TeskCollection(CollectionHost*, std::string rootFolder, StateStore*, RefreshRunnerFactory = {});
     ~TeskCollection() override;
     TeskCollection(const TeskCollection&) = delete;
     TeskCollection& operator=(const TeskCollection&) = delete;
-
-    // The start step: builds the process's collection around the Application, loads it, and
-    // lets the settings drop their tree. Neither is deleted before the process ends.
-    static void openForProcess();
 
     // Restores the Tesks of the preferences file, adds those only in the folder, starts the
     // folder watch and joins the ticker.
@@ -89,6 +87,9 @@ public:
     static std::string alertTooltip(int alertCount);
     int glowLevel() const { return m_glowLevel; }
 
+    // Marks the state store changed (its documents do so through here). Any thread.
+    void markChanged() const;
+
 private:
     // Gives the document its tile and appends both.
     TeskDocument* attach(std::unique_ptr<TeskDocument>);
@@ -96,11 +97,11 @@ private:
     bool detach(int index, TeskDocument*&, TileView*&);
     void postDisposal(TeskDocument*, TileView*);
     void stepAlertAnimation(int alertCount);
-    void markChanged() const;
 
     CollectionHost* m_host;
     std::string m_rootFolder;
-    Settings* m_settingsFile;
+    StateStore* m_store;
+    RefreshRunnerFactory m_runnerFactory;
     CollectionSettings m_settings;
 
     LockedList<TileView> m_tiles;

@@ -7,20 +7,15 @@
 #include "docs/DynamicPreference.h"
 #include "docs/IconSlot.h"
 #include "docs/KeywordList.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
 #include "docs/TeskCollection.h"
 #include "docs/TeskItem.h"
-#include "docs/TextBuffer.h"
 #include "docs/TileView.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
+#include "markup/TreeBuilder.h"
 #include "net/BrowserList.h"
-#include "net/DefaultFeedScript.h"
 #include "net/DownloadCache.h"
-#include "prefs/Settings.h"
-#include "script/ScriptContext.h"
-#include "script/ScriptValue.h"
-#include "script/TeskObject.h"
+#include "text/TextBuffer.h"
 #include "text/TextHelpers.h"
 
 #include <algorithm>
@@ -73,20 +68,12 @@ TeskDocument::TeskDocument(std::string fileName)
     : m_fileName(std::move(fileName))
     , m_slotA(std::make_unique<IconSlot>(*this, IconSlotId::A))
     , m_slotB(std::make_unique<IconSlot>(*this, IconSlotId::B))
-    , m_scriptContext(std::make_unique<ScriptContext>(std::make_unique<TeskObject>(*this)))
 { }
 
 TeskDocument::~TeskDocument()
 {
-    // The script goes first: its objects refer to the items and settings below. Detached jobs do
-    // nothing when they run; the context stops the running one and waits for it.
-    {
-        std::lock_guard guard(m_scriptJobs.lock());
-        for (ScriptJob* job : m_scriptJobs.snapshot())
-            job->detach();
-    }
-    dropWaitingJobs();
-    m_scriptContext->close();
+    // The script goes first: its objects refer to the items and settings below.
+    m_refreshRunner.reset();
 
     // No download may call back into a document being destroyed.
     ImageDownloadJob::Handle banner;
@@ -112,8 +99,8 @@ TeskDocument::~TeskDocument()
 
 void TeskDocument::markChanged() const
 {
-    if (Settings* settings = Process::settings)
-        settings->markChanged();
+    if (m_collection)
+        m_collection->markChanged();
 }
 
 void TeskDocument::openLink(std::string_view link) const
@@ -420,7 +407,7 @@ int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
         uint32_t count = m_visibleItems.count();
         for (uint32_t i = 0; i < count && !merged; ++i) {
             TeskItem* known = m_visibleItems.at(i);
-            if (known->compareLocked(*item) != 0) {
+            if (known->compareLocked(*item) != ItemMatch::Different) {
                 known->mergeFrom(*item);
                 answer = static_cast<int>(i);
                 merged = true;
@@ -429,7 +416,7 @@ int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
         uint32_t removedCount = m_removedItems.count();
         for (uint32_t i = 0; i < removedCount && !merged; ++i) {
             TeskItem* known = m_removedItems.at(i);
-            if (known->compareLocked(*item) != 0) {
+            if (known->compareLocked(*item) != ItemMatch::Different) {
                 known->mergeFrom(*item);
                 merged = true;
             }
@@ -650,9 +637,8 @@ bool TeskDocument::loadFile(std::string_view teskFolder)
     std::optional<std::string> script = root->textAt(TagId::teskscript);
     m_ownScript = script.has_value();
     m_scriptText = script ? std::move(script) : std::optional<std::string>(DefaultScript);
-    // A Tesk running the default script needs no engine state of its own.
-    if (!m_ownScript)
-        m_scriptContext->setNativeScript(std::make_unique<DefaultFeedScript>(*this));
+    if (m_refreshRunner)
+        m_refreshRunner->scriptTextChanged();
     std::optional<std::string> icon;
     {
         std::lock_guard guard(m_textLock);
@@ -923,17 +909,17 @@ bool TeskDocument::isOnline() const
 void TeskDocument::tick(uint32_t now, uint32_t clockMs)
 {
     TileView* tile = m_tile;
-    bool queued = m_scriptJobs.count() > 0;
+    bool queued = hasQueuedScriptJobs();
 
-    // 1: the job that just ran has left an empty queue.
+    // The job that just ran has left an empty queue.
     if (m_justRan && !queued)
         m_justRan = false;
 
-    // 2: the tile animates the alert.
+    // The tile animates the alert.
     if (m_alerting && tile)
         tile->repaint();
 
-    // 3: the refresh countdown.
+    // The refresh countdown.
     int32_t countdown = m_countdown;
     if (countdown == 0) {
         uint32_t last = m_lastRefresh;
@@ -945,23 +931,13 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
         m_countdown.compare_exchange_strong(countdown, countdown - 1);
     } else if (countdown == 1 && isOnline()) {
         m_countdown = 0;
-        {
-            std::lock_guard visible(m_visibleItems.lock());
-            std::lock_guard removed(m_removedItems.lock());
-            for (TeskItem* item : m_removedItems.snapshot())
-                item->setFresh(false);
-            if (!m_alerting) {
-                for (TeskItem* item : m_visibleItems.snapshot())
-                    item->setAlerting(false);
-            }
-        }
-        teskObject().queueRefresh();
-        queued = true;
+        if (startRefresh())
+            queued = true;
         if (tile)
             tile->repaint();
     }
 
-    // 4: the click the tile recorded.
+    // The click the tile recorded.
     int32_t click = m_pendingClick.exchange(NoClick);
     if (click == TitleClick) {
         if (std::optional<std::string> link = defaultLink())
@@ -972,107 +948,73 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
             item->activate();
     }
 
-    // 5: what the tile shows of the refresh: waiting while the countdown runs or a job waits,
+    // What the tile shows of the refresh: waiting while the countdown runs or a job waits,
     // running while a job evaluates, running long after 20 seconds of it.
     Activity activity = Activity::Idle;
     if (queued || m_countdown != 0) {
         activity = Activity::Waiting;
-        if (queued) {
-            std::lock_guard guard(m_scriptJobs.lock());
-            for (ScriptJob* job : m_scriptJobs.snapshot()) {
-                if (job->isEvaluating()) {
-                    activity = int64_t(now) - int64_t(job->startTime()) > 20 ? Activity::RunningLong
-                                                                             : Activity::Running;
-                    break;
-                }
-            }
-        }
+        std::optional<uint32_t> started = queued ? m_refreshRunner->evaluationStart() : std::nullopt;
+        if (started)
+            activity = int64_t(now) - int64_t(*started) > 20 ? Activity::RunningLong : Activity::Running;
     }
     if (m_activity.exchange(activity) != activity && tile)
         tile->repaint();
 
-    // 6
+    // The tile's own animations.
     if (tile)
         tile->tick(now, clockMs);
 }
 
-TeskObject& TeskDocument::teskObject() const
+bool TeskDocument::startRefresh()
 {
-    return m_scriptContext->globalObject();
+    {
+        std::lock_guard visible(m_visibleItems.lock());
+        std::lock_guard removed(m_removedItems.lock());
+        for (TeskItem* item : m_removedItems.snapshot())
+            item->setFresh(false);
+        if (!m_alerting) {
+            for (TeskItem* item : m_visibleItems.snapshot())
+                item->setAlerting(false);
+        }
+    }
+    if (!m_refreshRunner)
+        return false;
+    m_refreshRunner->queueRefresh();
+    return true;
+}
+
+void TeskDocument::setRefreshRunner(std::unique_ptr<RefreshRunner> runner)
+{
+    m_refreshRunner = std::move(runner);
 }
 
 void TeskDocument::queueLoad()
 {
-    if (!m_scriptText)
-        return;
-    auto* job = new ScriptJob(this, m_scriptContext.get(), m_scriptText->c_str(), ScriptJobType::Load);
-    std::lock_guard guard(m_scriptJobs.lock());
-    m_scriptJobs.append(job);
-    if (m_scriptJobs.count() == 1) {
-        if (JobPool* pool = Process::jobPool)
-            pool->post(job);
-    }
+    if (m_refreshRunner)
+        m_refreshRunner->queueLoad();
 }
 
 void TeskDocument::cancelRefresh()
 {
-    {
-        std::lock_guard guard(m_scriptJobs.lock());
-        std::vector<ScriptJob*> jobs = m_scriptJobs.snapshot();
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            if (jobs[i]->type() != ScriptJobType::Refresh)
-                continue;
-            if (i == 0) {
-                // The head may be in the pool still: cancelled, it reports without running.
-                jobs[i]->cancel();
-            } else {
-                m_scriptJobs.remove(jobs[i]);
-                delete jobs[i];
-            }
-        }
-    }
+    if (m_refreshRunner)
+        m_refreshRunner->cancelRefresh();
     m_countdown = 0;
     m_activity = Activity::Idle;
     repaint();
 }
 
-void TeskDocument::onScriptJobDone(ScriptJob& job, const ScriptValue& value)
+void TeskDocument::refreshFinished(bool succeeded)
 {
-    m_justRan = true;
-    {
-        std::lock_guard guard(m_scriptJobs.lock());
-        if (job.type() == ScriptJobType::Refresh && value.is(ScriptValueKind::Boolean)) {
-            auto now = static_cast<uint32_t>(std::time(nullptr));
-            if (value.isTrue()) {
-                m_fresh = true;
-                m_lastRefresh = now;
-                purge(now,
-                    m_collection ? m_collection->settings().autoRemoveDays
-                                 : CollectionSettings().autoRemoveDays);
-            } else {
-                // A failure soon after a success keeps the Tesk fresh.
-                if (m_lastRefresh != 0 && now - m_lastRefresh > 150)
-                    m_fresh = false;
-                m_lastRefresh = now;
-            }
-        }
-        m_scriptJobs.remove(&job);
-        m_scriptContext->collectGarbage(GarbageCollection::Normal);
-        if (ScriptJob* next = m_scriptJobs.at(0)) {
-            if (JobPool* pool = Process::jobPool)
-                pool->post(next);
-        }
-    }
-    repaint();
-    m_justRan = true;
-}
-
-void TeskDocument::dropWaitingJobs()
-{
-    std::lock_guard guard(m_scriptJobs.lock());
-    while (m_scriptJobs.count() > 1) {
-        ScriptJob* job = m_scriptJobs.at(1);
-        m_scriptJobs.removeAt(1);
-        delete job;
+    auto now = static_cast<uint32_t>(std::time(nullptr));
+    if (succeeded) {
+        m_fresh = true;
+        m_lastRefresh = now;
+        purge(now,
+            m_collection ? m_collection->settings().autoRemoveDays : CollectionSettings().autoRemoveDays);
+    } else {
+        // A failure soon after a success keeps the Tesk fresh.
+        if (m_lastRefresh != 0 && now - m_lastRefresh > 150)
+            m_fresh = false;
+        m_lastRefresh = now;
     }
 }

@@ -2,10 +2,10 @@
 
 #include "core/LockedList.h"
 #include "docs/Forward.h"
+#include "docs/RefreshRunner.h"
 #include "docs/TileView.h"
 #include "net/ImageDownloadJob.h"
 #include "net/ImageDownloadListener.h"
-#include "script/ScriptJob.h"
 
 #include <QImage>
 
@@ -18,8 +18,6 @@
 #include <string_view>
 
 class Lock;
-class ScriptContext;
-class TeskObject;
 class MarkupNode;
 class MarkupWriter;
 
@@ -45,8 +43,8 @@ struct TileLayout
 enum class Activity : uint16_t { Idle = 0, Waiting = 1, Running = 2, RunningLong = 3 };
 
 // One installed Tesk: what its file says, its state, its items and its refresh cycle. It
-// listens for the download of its banner image and for the results of its script jobs.
-class TeskDocument final : public ImageDownloadListener, public ScriptJobListener
+// listens for the download of its banner image; its refresh runner runs its script.
+class TeskDocument final : public ImageDownloadListener
 {
 public:
     explicit TeskDocument(std::string fileName);
@@ -155,21 +153,25 @@ public:
     // Removes the first setting of that name; answers whether there was one.
     bool removeDynamicPreference(std::string_view name);
 
-    // The script: its context, made with the document (its global object is the Tesk object),
-    // and the queue of its jobs, each owned while queued. Only the head job is ever in the
-    // pool, so the Tesk never runs two jobs at once.
-    ScriptContext& scriptContext() const { return *m_scriptContext; }
-    TeskObject& teskObject() const;
-    LockedList<ScriptJob>& scriptJobs() const { return m_scriptJobs; }
-    // Queues the Load job of the script text; nothing without a script text.
+    // The script side: the runner given by whoever made the document (none: no script runs).
+    // Set before loadFile or right after it; deleted first when the document goes.
+    RefreshRunner* refreshRunner() const { return m_refreshRunner.get(); }
+    void setRefreshRunner(std::unique_ptr<RefreshRunner>);
+    // Whether a script job is queued or running.
+    bool hasQueuedScriptJobs() const { return m_refreshRunner && m_refreshRunner->hasQueuedJobs(); }
+    // Queues the Load job of the script text; nothing without a script text or a runner.
     void queueLoad();
+    // Starts a refresh now, as the countdown does when it runs out: the removed items stop
+    // being fresh, the visible ones stop alerting unless the Tesk alerts, and a Refresh job is
+    // queued. Answers whether there was a runner to queue it with.
+    bool startRefresh();
     // Stops the running Refresh job and deletes the waiting ones; a queued Load job stays.
     void cancelRefresh();
-    // After a job: a Refresh answering a boolean moves the refresh time and freshness (and true
-    // purges); then the next queued job goes to the pool.
-    void onScriptJobDone(ScriptJob&, const ScriptValue&) override;
-    // Deletes every queued job but the head, which may be in the pool already.
-    void dropWaitingJobs() override;
+    // The runner's report of a Refresh job answering a boolean: true moves the refresh time,
+    // makes the Tesk fresh and purges; false moves the refresh time and may end the freshness.
+    void refreshFinished(bool succeeded);
+    // The runner's report that a script job has ended.
+    void markJustRan() { m_justRan = true; }
 
     TeskCollection* collection() const { return m_collection; }
     void setCollection(TeskCollection* collection) { m_collection = collection; }
@@ -209,10 +211,11 @@ public:
     void openLink(std::string_view) const;
     // The tile lays the items out again and repaints, when there is a tile.
     void itemsChanged() const;
+    // The tile repaints, when there is a tile.
+    void repaint() const;
 
 private:
     void deleteItem(TeskItem*);
-    void repaint() const;
     // From the download cache, else downloaded.
     void loadBanner(const std::string& url);
 
@@ -263,6 +266,5 @@ private:
     std::atomic<bool> m_purgeRequested { false };
     std::atomic<bool> m_purgePermanently { false };
 
-    mutable LockedList<ScriptJob> m_scriptJobs;
-    std::unique_ptr<ScriptContext> m_scriptContext;
+    std::unique_ptr<RefreshRunner> m_refreshRunner;
 };

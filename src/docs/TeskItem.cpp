@@ -1,11 +1,11 @@
 #include "docs/TeskItem.h"
 
 #include "core/Lock.h"
-#include "docs/DecodeText.h"
 #include "docs/ItemClickHandler.h"
 #include "docs/KeywordList.h"
-#include "docs/MarkupWriter.h"
 #include "docs/TeskDocument.h"
+#include "markup/DecodeText.h"
+#include "markup/MarkupWriter.h"
 #include "text/TextHelpers.h"
 
 #include <ctime>
@@ -185,17 +185,18 @@ void TeskItem::activate()
         m_scriptItem->itemClicked();
 }
 
-int TeskItem::compare(const TeskItem& other) const
+ItemMatch TeskItem::compare(const TeskItem& other) const
 {
     std::lock_guard guard(m_owner.itemLock());
     return compareLocked(other);
 }
 
-int TeskItem::compareLocked(const TeskItem& other) const
+ItemMatch TeskItem::compareLocked(const TeskItem& other) const
 {
     if (!hasIid() && !other.hasIid())
-        return m_texts.sameText(ItemTexts::Title, other.m_texts) ? 2 : 0;
-    return m_texts.sameText(ItemTexts::Iid, other.m_texts) ? 1 : 0;
+        return m_texts.sameText(ItemTexts::Title, other.m_texts) ? ItemMatch::SameTitle
+                                                                 : ItemMatch::Different;
+    return m_texts.sameText(ItemTexts::Iid, other.m_texts) ? ItemMatch::SameIid : ItemMatch::Different;
 }
 
 void TeskItem::mergeFrom(const TeskItem& other)

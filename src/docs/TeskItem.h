@@ -12,6 +12,13 @@
 class ItemClickHandler;
 class MarkupWriter;
 
+// How a delivered item relates to a known one.
+enum class ItemMatch {
+    Different,
+    SameIid, // both carry the same non-empty iid
+    SameTitle, // neither carries an iid, and the titles are equal
+};
+
 // One headline of a Tesk, in its document's visible or removed list. The texts are read and
 // changed under the owner's item lock (TeskDocument::itemLock); the getters answer copies.
 class TeskItem
@@ -84,9 +91,10 @@ public:
     // The user clicked the item: opens its link, or asks the script's onClick.
     void activate();
 
-    // 1 when both have the same non-empty iid, 2 when neither has an iid and the titles are
-    // equal, else 0. The other item belongs to the same document, or to no list yet.
-    int compare(const TeskItem& other) const;
+    // Whether the other item is this one delivered again: by a same non-empty iid, or, when
+    // neither has an iid, by an equal title. The other item belongs to the same document, or to
+    // no list yet.
+    ItemMatch compare(const TeskItem& other) const;
     // Takes over what a newly delivered copy of this item brings.
     void mergeFrom(const TeskItem& other);
 
@@ -100,7 +108,7 @@ private:
 
     enum class KeywordTest { No, Yes };
     // compare, with the item lock held by the caller.
-    int compareLocked(const TeskItem& other) const;
+    ItemMatch compareLocked(const TeskItem& other) const;
     void storeTitle(std::string_view, KeywordTest);
     // Alerts when the new title matches a keyword the old one did not.
     void testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle);

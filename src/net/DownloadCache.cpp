@@ -12,11 +12,11 @@
 #include "core/Files.h"
 #include "core/Process.h"
 #include "core/UniqueFd.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
-#include "docs/TextBuffer.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
+#include "markup/TreeBuilder.h"
 #include "net/HttpTransfer.h"
+#include "text/TextBuffer.h"
 #include "text/TextHelpers.h"
 
 namespace {

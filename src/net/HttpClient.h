@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "docs/TextBuffer.h"
+#include "text/TextBuffer.h"
 
 // What a fetch produced. A body (possibly empty) comes back whenever the request could be
 // made and its answer, when one began, arrived whole or was cut on purpose (abort, timeout,

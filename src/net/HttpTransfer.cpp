@@ -4,12 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "docs/TextBuffer.h"
 #include "net/BodyDecoder.h"
 #include "net/NetworkSettings.h"
 #include "net/ProxyRoute.h"
 #include "net/ResponseHead.h"
 #include "net/WatchedRequest.h"
+#include "text/TextBuffer.h"
 
 namespace {
 

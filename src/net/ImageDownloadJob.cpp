@@ -1,8 +1,8 @@
 #include "net/ImageDownloadJob.h"
 
-#include "docs/TextBuffer.h"
 #include "net/HttpClient.h"
 #include "net/ImageDownloadListener.h"
+#include "text/TextBuffer.h"
 
 void ImageDownloadJob::Handle::cancel()
 {

@@ -6,15 +6,15 @@
 #include "core/Process.h"
 #include "core/TemporaryLeftovers.h"
 #include "core/Ticker.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskCollection.h"
-#include "docs/TextBuffer.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
+#include "markup/TreeBuilder.h"
 #include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
 #include "script/RefreshTimeLimit.h"
+#include "text/TextBuffer.h"
 
 #include <mutex>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docs/CollectionSettings.h"
+#include "docs/StateStore.h"
 #include "prefs/ApplicationSettings.h"
 
 #include <atomic>
@@ -17,8 +18,9 @@ struct NetworkSettings;
 
 // The preferences file: read once at start, written at the next whole minute after a change
 // and once more at exit. The values themselves live in their holders (the Application's
-// values, the network settings, the collection); the file gathers them.
-class Settings
+// values, the network settings, the collection); the file gathers them. It is the store of
+// the collection's state.
+class Settings final : public StateStore
 {
 public:
     // Reads rootFolder + "/preferences.xml". Never fails: a missing, empty or unreadable file
@@ -26,7 +28,7 @@ public:
     static std::unique_ptr<Settings> load(std::string_view rootFolder);
     // The same for a preferences file at any path (the nimbrel-tesk runner's state files).
     static std::unique_ptr<Settings> loadFile(std::string path);
-    ~Settings();
+    ~Settings() override;
 
     // The start step: loads the root folder's preferences file into Process::settings.
     static void openForProcess();
@@ -39,15 +41,16 @@ public:
     const std::string& path() const { return m_path; }
     // The first element of the file, or null.
     const MarkupNode* root() const { return m_root.get(); }
+    const MarkupNode* stateRoot() const override { return root(); }
     // A file of an earlier version has an <autoremove> in its <settings>.
-    bool isEarlierVersion() const { return m_earlierVersion; }
+    bool isEarlierVersion() const override { return m_earlierVersion; }
     // Drops the tree once every holder has read its values (it may be megabytes of items).
     void releaseTree();
 
     // Reading. The process-wide holders (the network settings, the developer flag, the browser
     // list) take their values in load itself.
     void readApplicationKeys(ApplicationSettings&, uint32_t now) const;
-    void readCollectionKeys(CollectionSettings&) const;
+    void readCollectionKeys(CollectionSettings&) const override;
 
     // The values of the keys the Application reads, as load found them. Those whose holder
     // does not exist yet (the main window's origin, the skin, the upgrade choices) live here
@@ -60,20 +63,20 @@ public:
 
     // The collection's values and entries for save(); without an entry writer no Tesk
     // entries are written, without values the file's are.
-    void setCollection(const CollectionSettings* values, const StateEntryWriter* entries)
+    void setCollection(const CollectionSettings* values, const StateEntryWriter* entries) override
     {
         m_collection = values;
         m_entries = entries;
     }
 
     // Any thread.
-    void markChanged() { m_changed = true; }
+    void markChanged() override { m_changed = true; }
     bool isChanged() const { return m_changed; }
     // Writes the whole file; answers whether it was written.
     bool save();
     // Saves when something changed and now is a whole minute: on a background worker when
     // there is a pool, since the file may be megabytes.
-    void saveIfDue(uint32_t now);
+    void saveIfDue(uint32_t now) override;
     // Saves (unless the program is being uninstalled) and drops the tree.
     void close();
 

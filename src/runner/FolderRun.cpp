@@ -4,10 +4,9 @@
 #include "core/Lock.h"
 #include "core/LockedList.h"
 #include "core/Ticker.h"
-#include "docs/MarkupNode.h"
-#include "docs/TagId.h"
 #include "docs/TeskDocument.h"
-#include "docs/TextBuffer.h"
+#include "markup/MarkupNode.h"
+#include "markup/TagId.h"
 #include "runner/JsonText.h"
 #include "runner/RunnerDiagnostics.h"
 #include "runner/RunnerEnvironment.h"
@@ -17,6 +16,8 @@
 #include "runner/TeskRun.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptJob.h"
+#include "script/TeskScriptRuntime.h"
+#include "text/TextBuffer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,7 +63,7 @@ void FolderRun::waitWithTimeLimit(const std::vector<std::unique_ptr<RunnerTesk>>
                 continue;
             bool evaluating = false;
             {
-                LockedList<ScriptJob>& jobs = tesk.document.scriptJobs();
+                LockedList<ScriptJob>& jobs = TeskScriptRuntime::attachTo(tesk.document).jobs();
                 std::lock_guard guard(jobs.lock());
                 ScriptJob* head = jobs.at(0);
                 evaluating = head && head->isEvaluating();
@@ -75,7 +76,7 @@ void FolderRun::waitWithTimeLimit(const std::vector<std::unique_ptr<RunnerTesk>>
             if (since[i] && now - *since[i] > limit && m_diagnostics.markTimedOut(tesk, job)) {
                 std::fprintf(m_errors, "%s: stopped: the script ran longer than %g seconds\n",
                     tesk.document.fileName().c_str(), *m_options.timeoutSeconds);
-                tesk.document.scriptContext().abort();
+                TeskScriptRuntime::attachTo(tesk.document).context().abort();
                 since[i].reset();
             }
         }
@@ -152,6 +153,7 @@ int FolderRun::run()
     std::vector<std::unique_ptr<RunnerTesk>> running;
     for (FolderTesk& tesk : tesks) {
         tesk.document->setCollection(&environment.collection());
+        TeskScriptRuntime::attachTo(*tesk.document);
         tesk.loaded = tesk.document->loadFile(folder);
         if (!tesk.loaded)
             continue;
@@ -168,7 +170,7 @@ int FolderRun::run()
     for (auto& tesk : running)
         tesk->document.queueLoad();
     for (auto& tesk : running)
-        startRefresh(tesk->document);
+        tesk->document.startRefresh();
     if (m_options.timeoutSeconds)
         waitWithTimeLimit(running);
     else

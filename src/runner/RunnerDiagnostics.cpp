@@ -5,6 +5,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptJob.h"
 #include "script/ScriptValue.h"
+#include "script/TeskScriptRuntime.h"
 
 RunnerTesk::RunnerTesk(TeskDocument& document, ScriptLines lines)
     : document(document)
@@ -96,7 +97,7 @@ void RunnerDiagnostics::install()
 void RunnerDiagnostics::add(RunnerTesk& tesk)
 {
     std::lock_guard guard(m_mutex);
-    m_tesks[&tesk.document.scriptContext()] = &tesk;
+    m_tesks[&TeskScriptRuntime::attachTo(tesk.document).context()] = &tesk;
 }
 
 RunnerTesk* RunnerDiagnostics::find(const ScriptContext* context) const

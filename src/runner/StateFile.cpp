@@ -1,9 +1,9 @@
 #include "runner/StateFile.h"
 
 #include "core/Files.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
-#include "docs/TagId.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
+#include "markup/TagId.h"
 #include "prefs/Settings.h"
 
 #include <fcntl.h>

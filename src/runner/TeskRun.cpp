@@ -2,10 +2,9 @@
 
 #include "core/Files.h"
 #include "core/Ticker.h"
-#include "docs/MarkupNode.h"
-#include "docs/TagId.h"
 #include "docs/TeskDocument.h"
-#include "docs/TextBuffer.h"
+#include "markup/MarkupNode.h"
+#include "markup/TagId.h"
 #include "net/UrlParts.h"
 #include "runner/RunnerDiagnostics.h"
 #include "runner/RunnerEnvironment.h"
@@ -14,6 +13,8 @@
 #include "runner/StateFile.h"
 #include "script/ScriptContext.h"
 #include "script/TeskObject.h"
+#include "script/TeskScriptRuntime.h"
+#include "text/TextBuffer.h"
 
 #include <chrono>
 #include <memory>
@@ -36,12 +37,6 @@ void splitPath(const std::string& path, std::string& folder, std::string& name)
     }
 }
 
-}
-
-void startRefresh(TeskDocument& document)
-{
-    document.setCountdown(1);
-    document.tick(currentTime(), clockMilliseconds());
 }
 
 TeskRun::TeskRun(
@@ -92,6 +87,7 @@ int TeskRun::run()
     if (!document)
         document = std::make_unique<TeskDocument>(fileName);
     document->setCollection(&environment.collection());
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     if (!document->loadFile(folder)) {
         std::fprintf(
             m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());
@@ -117,14 +113,14 @@ int TeskRun::run()
         if (!diagnostics.waitForOutcomes(tesk, count, deadline) && diagnostics.markTimedOut(tesk, count)) {
             std::fprintf(m_errors, "%s: stopped: the script ran longer than %g seconds\n", fileName.c_str(),
                 *m_options.timeoutSeconds);
-            document->scriptContext().abort();
+            runtime.context().abort();
             diagnostics.waitForOutcomes(tesk, count, std::nullopt);
         }
     };
     document->queueLoad();
     runJob(1);
     for (int i = 0; i < m_options.refreshes; ++i) {
-        startRefresh(*document);
+        document->startRefresh();
         runJob(size_t(i) + 2);
     }
 

@@ -21,7 +21,3 @@ private:
     std::FILE* m_output;
     std::FILE* m_errors;
 };
-
-// Starts a Refresh job of the document as the document's tick does when its countdown reaches 1
-// (the user's "Refresh" and the refresh of all Tesks set it so).
-void startRefresh(TeskDocument&);

@@ -1,6 +1,6 @@
 #include "script/EnginesObject.h"
 
-#include "net/NetworkEngines.h"
+#include "script/NetworkEngines.h"
 #include "script/ScriptClass.h"
 
 const ScriptClass& EnginesObject::scriptClass() const

@@ -47,7 +47,7 @@ ItemObject::ItemObject(ScriptContext& context, TeskDocument& document, TeskItem&
 
 const ScriptClass& ItemObject::scriptClass() const
 {
-    static const ScriptClass& engineClass = ScriptClass::make("item");
+    static const ScriptClass& engineClass = ScriptClass::make("Item");
     return engineClass;
 }
 

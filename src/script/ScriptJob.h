@@ -1,27 +1,14 @@
 #pragma once
 
 #include "core/Job.h"
+#include "script/ScriptJobListener.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 class ScriptContext;
-class ScriptJob;
 class ScriptValue;
-
-enum class ScriptJobType { Load = 1, Refresh = 2 };
-
-// Told the result of each script job; implemented by the Tesk document.
-class ScriptJobListener
-{
-public:
-    virtual ~ScriptJobListener() = default;
-    // On the worker that ran the job, after the evaluation; None when it failed.
-    virtual void onScriptJobDone(ScriptJob&, const ScriptValue&) = 0;
-    // Removes and deletes every queued job that has not started.
-    virtual void dropWaitingJobs() = 0;
-};
 
 // Evaluates a script text in a Tesk's context. A script worker (kind 32) takes it, hands the
 // evaluation to the context's engine thread and waits, so the number of script workers bounds

@@ -1,9 +1,8 @@
 #include "script/TeskObject.h"
 
-#include "core/JobPool.h"
-#include "core/LockedList.h"
 #include "core/Process.h"
 #include "core/UserMessage.h"
+#include "docs/RefreshRunner.h"
 #include "docs/TeskDocument.h"
 #include "script/DeveloperConsole.h"
 #include "script/EnginesObject.h"
@@ -172,19 +171,6 @@ bool TeskObject::tellDiagnostics(ScriptCall& call, ScriptDiagnostics::Message me
 
 void TeskObject::queueRefresh()
 {
-    ScriptContext& context = m_document.scriptContext();
-    LockedList<ScriptJob>& jobs = m_document.scriptJobs();
-    std::lock_guard lock(jobs.lock());
-    if (!context.isAborted()) {
-        for (ScriptJob* job : jobs.snapshot()) {
-            if (job->type() == ScriptJobType::Refresh)
-                return;
-        }
-    }
-    auto* job = new ScriptJob(&m_document, &context, ScriptJob::refreshText, ScriptJobType::Refresh);
-    jobs.append(job);
-    if (jobs.count() == 1) {
-        if (JobPool* pool = Process::jobPool)
-            pool->post(job);
-    }
+    if (RefreshRunner* runner = m_document.refreshRunner())
+        runner->queueRefresh();
 }

@@ -19,8 +19,8 @@ public:
     const ScriptClass& scriptClass() const override;
     TeskDocument& document() const { return m_document; }
 
-    // Queues a Refresh job on the document's queue, posting it when it is the head; nothing
-    // when a Refresh job is queued already, unless the context was aborted. Any thread.
+    // Queues a Refresh job through the document's runner, posting it when it is the head;
+    // nothing when a Refresh job is queued already, unless the context was aborted. Any thread.
     void queueRefresh();
 
 protected:

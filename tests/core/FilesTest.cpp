@@ -1,7 +1,7 @@
 #include "core/Files.h"
 
 #include "CoreTestSupport.h"
-#include "docs/TextBuffer.h"
+#include "text/TextBuffer.h"
 
 #include <gtest/gtest.h>
 

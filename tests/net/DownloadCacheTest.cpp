@@ -7,10 +7,10 @@
 #include <regex>
 
 #include "core/Process.h"
-#include "docs/TextBuffer.h"
 #include "net/HttpClient.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "text/TextBuffer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "docs/MarkupNode.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupNode.h"
+#include "markup/TreeBuilder.h"
 
 #include <QDir>
 #include <QImage>

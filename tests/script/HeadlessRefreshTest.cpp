@@ -2,16 +2,18 @@
 
 #include "core/JobPool.h"
 #include "core/Process.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
+#include "markup/TreeBuilder.h"
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 #include "script/TeskObject.h"
+#include "script/TeskScriptRuntime.h"
 #include "support/DocumentItems.h"
+#include "support/ProcessJobPool.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +68,10 @@ TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHo
     JobPool pool(0);
     pool.addThread(JobKind::Script);
     pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
+    ProcessJobPool processPool(pool);
 
     auto document = std::make_unique<TeskDocument>("headlines.tesk");
+    TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(teskFolder));
     document->queueLoad();
     ASSERT_TRUE(refresh(*document));
@@ -90,7 +93,6 @@ TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHo
     EXPECT_NE(saved.find("<title>Always here</title>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<name>runs</name><value>2</value>"), std::string::npos) << saved;
     document.reset();
-    Process::jobPool = nullptr;
 
     // The saved state brings the items back.
     std::unique_ptr<MarkupNode> tree = readMarkupFile(root.file("preferences.xml"));
@@ -115,21 +117,21 @@ TEST(HeadlessRefresh, RemovingATeskWhoseScriptRunsStopsTheScriptAndFreesTheConte
         "</teskscript></tesk>"));
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
+    ProcessJobPool processPool(pool);
 
     auto document = std::make_unique<TeskDocument>("loop.tesk");
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();
-    document->teskObject().queueRefresh();
-    document->teskObject().queueRefresh();
+    runtime.teskObject().queueRefresh();
+    runtime.teskObject().queueRefresh();
     ASSERT_TRUE(eventually([&] { return document->visibleItems().count() == 1; }));
-    EXPECT_EQ(document->scriptContext().running(), 1);
+    EXPECT_EQ(runtime.context().running(), 1);
     EXPECT_EQ(ScriptEngine::instance().contextCount(), 1u);
     auto started = std::chrono::steady_clock::now();
     document.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_EQ(ScriptEngine::instance().contextCount(), 0u);
-    Process::jobPool = nullptr;
 }
 
 TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
@@ -140,30 +142,30 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
         "<tesk><teskscript><![CDATA[var n = 0; function onRefresh () { ++n; while (true) {} }]]>"
         "</teskscript></tesk>"));
     auto document = std::make_unique<TeskDocument>("slow.tesk");
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     // No pool yet: the jobs wait in the queue.
     document->queueLoad();
-    document->teskObject().queueRefresh();
-    document->scriptContext().abort();
-    document->teskObject().queueRefresh();
-    ASSERT_EQ(document->scriptJobs().count(), 3u);
+    runtime.teskObject().queueRefresh();
+    runtime.context().abort();
+    runtime.teskObject().queueRefresh();
+    ASSERT_EQ(runtime.jobs().count(), 3u);
     document->cancelRefresh();
-    ASSERT_EQ(document->scriptJobs().count(), 1u);
-    EXPECT_EQ(document->scriptJobs().at(0)->type(), ScriptJobType::Load);
+    ASSERT_EQ(runtime.jobs().count(), 1u);
+    EXPECT_EQ(runtime.jobs().at(0)->type(), ScriptJobType::Load);
 
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
-    pool.post(document->scriptJobs().at(0));
-    ASSERT_TRUE(eventually([&] { return document->scriptJobs().count() == 0; }));
-    document->teskObject().queueRefresh();
-    ASSERT_TRUE(eventually(
-        [&] { return document->scriptJobs().count() == 1 && document->scriptJobs().at(0)->isEvaluating(); }));
+    ProcessJobPool processPool(pool);
+    pool.post(runtime.jobs().at(0));
+    ASSERT_TRUE(eventually([&] { return runtime.jobs().count() == 0; }));
+    runtime.teskObject().queueRefresh();
+    ASSERT_TRUE(
+        eventually([&] { return runtime.jobs().count() == 1 && runtime.jobs().at(0)->isEvaluating(); }));
     document->cancelRefresh();
-    ASSERT_TRUE(eventually([&] { return document->scriptJobs().count() == 0; }));
-    EXPECT_EQ(document->scriptContext().evaluate("n").value(), 1);
+    ASSERT_TRUE(eventually([&] { return runtime.jobs().count() == 0; }));
+    EXPECT_EQ(runtime.context().evaluate("n").value(), 1);
     document.reset();
-    Process::jobPool = nullptr;
 }
 
 }

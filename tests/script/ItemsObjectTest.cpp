@@ -3,6 +3,7 @@
 
 #include "docs/TeskItem.h"
 #include "docs/TileView.h"
+#include "script/TeskScriptRuntime.h"
 #include "support/DocumentItems.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST(ItemsObject, ItemObjectsKeepTheirIdentityAcrossIndexChanges)
     EXPECT_TRUE(tesk.isTrue("var b = Items[1]; Items.item === b && Items[1] === b && Items[0] !== b"));
     tesk.run("Items.addItem ('new', undefined, undefined, 0);");
     EXPECT_TRUE(tesk.isTrue("Items[2] === b && b.text === 'b'"));
-    tesk.document.scriptContext().collectGarbage(GarbageCollection::Forced);
+    TeskScriptRuntime::attachTo(tesk.document).context().collectGarbage(GarbageCollection::Forced);
     EXPECT_TRUE(tesk.isTrue("b = null; Items[2].text === 'b' && Items[2] === Items[2]"));
     EXPECT_EQ(tesk.text("typeof Items[3]"), "undefined");
     EXPECT_EQ(tesk.text("typeof Items[-1]"), "undefined");
@@ -153,7 +154,7 @@ TEST(ItemsObject, AnItemObjectOfADeletedItemIsDetached)
     EXPECT_TRUE(tesk.isTrue("kept.text = 'changed'; Items.length === 0"));
     // The engine's own value: what the script wrote.
     EXPECT_EQ(tesk.text("kept.text"), "changed");
-    tesk.document.scriptContext().collectGarbage(GarbageCollection::Forced);
+    TeskScriptRuntime::attachTo(tesk.document).context().collectGarbage(GarbageCollection::Forced);
     EXPECT_TRUE(tesk.isTrue("kept = null; Items.addItem ('b'); Items[0].text === 'b'"));
 }
 

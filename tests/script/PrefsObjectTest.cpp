@@ -2,6 +2,7 @@
 #include "ScriptedTesk.h"
 
 #include "docs/DynamicPreference.h"
+#include "script/TeskScriptRuntime.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST(PrefsObject, DynPrefsReadTheirSettingUntilItIsDeleted)
     EXPECT_TRUE(tesk.isTrue("Prefs[0] === d1"));
     EXPECT_TRUE(
         tesk.isTrue("Prefs.setPref ('third', '3'); d0.name === undefined && Prefs[1].name === 'third'"));
-    tesk.document.scriptContext().collectGarbage(GarbageCollection::Forced);
+    TeskScriptRuntime::attachTo(tesk.document).context().collectGarbage(GarbageCollection::Forced);
     EXPECT_EQ(tesk.text("d0 = d1 = null; Prefs[0].value + Prefs[1].value"), "deux3");
 }
 
@@ -109,7 +110,7 @@ TEST(PrefsObject, LocationsComeFromTheTeskFile)
         "<setup><referer>http://ref.invalid/</referer><refresh>45</refresh></setup></tesk>");
     TeskDocument document("located.tesk");
     ASSERT_TRUE(document.loadFile(folder.path() + "/"));
-    ScriptContext& context = document.scriptContext();
+    ScriptContext& context = TeskScriptRuntime::attachTo(document).context();
     EXPECT_EQ(context.evaluate("Prefs.contentsource").text(), "http://feeds.invalid/news");
     EXPECT_EQ(context.evaluate("Prefs.referer").text(), "http://ref.invalid/");
     EXPECT_EQ(context.evaluate("Prefs.defaultlink").text(), "http://site.invalid/");

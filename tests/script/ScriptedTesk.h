@@ -3,6 +3,7 @@
 #include "docs/TeskDocument.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptValue.h"
+#include "script/TeskScriptRuntime.h"
 
 #include <string_view>
 
@@ -11,7 +12,8 @@ struct ScriptedTesk
 {
     TeskDocument document { "scripted.tesk" };
 
-    ScriptValue run(std::string_view text) { return document.scriptContext().evaluate(text); }
+    TeskScriptRuntime& runtime() { return TeskScriptRuntime::attachTo(document); }
+    ScriptValue run(std::string_view text) { return runtime().context().evaluate(text); }
     std::string text(std::string_view script) { return run(script).text(); }
     bool isTrue(std::string_view script) { return run(script).isTrue(); }
     int32_t integer(std::string_view script) { return run(script).value(); }

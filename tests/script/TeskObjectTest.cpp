@@ -7,6 +7,7 @@
 #include "script/DeveloperConsole.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/TeskObject.h"
+#include "script/TeskScriptRuntime.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(TeskObject, ReachesItsMembersThroughItselfAndAsGlobals)
     EXPECT_TRUE(
         tesk.isTrue("typeof Engines.HTTP.newRequest === 'function' && typeof Engines.TeskFood === 'object'"));
     EXPECT_EQ(tesk.text("typeof tesk"), "undefined");
-    EXPECT_EQ(&tesk.document.teskObject(), &tesk.document.scriptContext().globalObject());
+    EXPECT_EQ(&tesk.runtime().teskObject(), &tesk.runtime().context().globalObject());
 }
 
 struct AlertingCase
@@ -169,14 +170,14 @@ TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
 TEST(TeskObject, QueueRefreshQueuesOneRefreshUnlessAborted)
 {
     ScriptedTesk tesk;
-    TeskObject& tesko = tesk.document.teskObject();
+    TeskObject& tesko = tesk.runtime().teskObject();
     tesko.queueRefresh();
     tesko.queueRefresh();
-    EXPECT_EQ(tesk.document.scriptJobs().count(), 1u);
-    EXPECT_EQ(tesk.document.scriptJobs().at(0)->type(), ScriptJobType::Refresh);
-    tesk.document.scriptContext().abort();
+    EXPECT_EQ(tesk.runtime().jobs().count(), 1u);
+    EXPECT_EQ(tesk.runtime().jobs().at(0)->type(), ScriptJobType::Refresh);
+    tesk.runtime().context().abort();
     tesko.queueRefresh();
-    EXPECT_EQ(tesk.document.scriptJobs().count(), 2u);
+    EXPECT_EQ(tesk.runtime().jobs().count(), 2u);
 }
 
 TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
@@ -186,8 +187,8 @@ TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
     Process::jobPool = &pool;
     ScriptedTesk tesk;
     tesk.run("var runs = 0; function onRefresh () { return ++runs > 0; }");
-    tesk.document.teskObject().queueRefresh();
-    EXPECT_TRUE(eventually([&] { return tesk.document.scriptJobs().count() == 0; }));
+    tesk.runtime().teskObject().queueRefresh();
+    EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
     Process::jobPool = nullptr;
     EXPECT_EQ(tesk.integer("runs"), 1);
     EXPECT_TRUE(tesk.document.isFresh());
@@ -274,8 +275,8 @@ TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
     Process::jobPool = &pool;
     ScriptedTesk tesk;
     tesk.run("function onRefresh () { return true; }");
-    tesk.document.teskObject().queueRefresh();
-    EXPECT_TRUE(eventually([&] { return tesk.document.scriptJobs().count() == 0; }));
+    tesk.runtime().teskObject().queueRefresh();
+    EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
     Process::jobPool = nullptr;
     EXPECT_TRUE(eventually([&] { return diagnostics.jobsSoFar().size() == 1; }));
     EXPECT_EQ(diagnostics.jobsSoFar(),

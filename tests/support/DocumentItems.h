@@ -4,6 +4,7 @@
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "script/TeskObject.h"
+#include "script/TeskScriptRuntime.h"
 #include "support/Eventually.h"
 
 #include <string>
@@ -21,6 +22,6 @@ inline std::vector<std::string> titles(const LockedList<TeskItem>& items)
 // Refreshes through the job queue as the ticker does, and waits for the queue to empty.
 inline bool refresh(TeskDocument& document)
 {
-    document.teskObject().queueRefresh();
-    return eventually([&] { return document.scriptJobs().count() == 0; });
+    TeskScriptRuntime::attachTo(document).teskObject().queueRefresh();
+    return eventually([&] { return TeskScriptRuntime::attachTo(document).jobs().count() == 0; });
 }

@@ -7,8 +7,8 @@
 // libxml2's: adding an item still compares it with every item the document holds. The same
 // feed in windows-1252 shows what converting its encoding costs.
 #include "docs/TeskDocument.h"
+#include "docs/TeskFoodReader.h"
 #include "docs/TeskItem.h"
-#include "net/TeskFoodReader.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,11 +1,11 @@
 // Parses one generated preferences-like file with the markup reader (tokenising only, and
 // building the tree as the program does at start-up) and with libexpat, and prints the
 // throughput of each in MB/s (10^6 bytes per second, best of several runs).
-#include "docs/MarkupHandler.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupReader.h"
-#include "docs/TextBuffer.h"
-#include "docs/TreeBuilder.h"
+#include "markup/MarkupHandler.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupReader.h"
+#include "markup/TreeBuilder.h"
+#include "text/TextBuffer.h"
 
 #include <algorithm>
 #include <chrono>

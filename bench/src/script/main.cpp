@@ -7,6 +7,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptEngine.h"
 #include "script/TeskObject.h"
+#include "script/TeskScriptRuntime.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -118,16 +119,17 @@ int measureMemory(int count)
     std::vector<std::unique_ptr<TeskDocument>> tesks;
     for (int i = 0; i < count; ++i) {
         auto document = std::make_unique<TeskDocument>("typical.tesk");
+        TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
         document->loadFile(folder + "/");
         document->queueLoad();
-        document->teskObject().queueRefresh();
+        runtime.queueRefresh();
         tesks.push_back(std::move(document));
     }
     for (auto& tesk : tesks) {
-        while (tesk->scriptJobs().count() > 0)
+        while (TeskScriptRuntime::attachTo(*tesk).jobs().count() > 0)
             std::this_thread::sleep_for(1ms);
         // The collection after the job was posted to the engine thread; this waits behind it.
-        tesk->scriptContext().send([](JSContext*) {});
+        TeskScriptRuntime::attachTo(*tesk).context().send([](JSContext*) {});
     }
     size_t items = 0;
     for (auto& tesk : tesks)
@@ -205,7 +207,7 @@ void creationFigures()
     std::vector<std::unique_ptr<TeskDocument>> tesks;
     for (int i = 0; i < Tesks; ++i) {
         tesks.push_back(std::make_unique<TeskDocument>("created.tesk"));
-        ScriptContext& context = tesks.back()->scriptContext();
+        ScriptContext& context = TeskScriptRuntime::attachTo(*tesks.back()).context();
         auto start = Clock::now();
         context.evaluate("1");
         auto made = Clock::now();
@@ -226,7 +228,7 @@ void scrapeFigures()
     std::string page = newsPage(200 * 1024);
     TeskDocument tesk("scraping.tesk");
     tesk.setDynamicPreference("page", page);
-    ScriptContext& context = tesk.scriptContext();
+    ScriptContext& context = TeskScriptRuntime::attachTo(tesk).context();
     context.evaluate("var page = '';\n"
                      "function scrape (add)\n"
                      "{\n"
@@ -268,7 +270,7 @@ void scrapeFigures()
 void abortFigures()
 {
     TeskDocument tesk("looping.tesk");
-    ScriptContext& context = tesk.scriptContext();
+    ScriptContext& context = TeskScriptRuntime::attachTo(tesk).context();
     std::vector<double> latencies;
     for (int i = 0; i < 20; ++i) {
         std::atomic<bool> done { false };
@@ -296,12 +298,13 @@ void runawayFigures()
 {
     TeskDocument runaway("runaway.tesk");
     TeskDocument neighbour("neighbour.tesk");
-    neighbour.scriptContext().evaluate("var kept = 'still here';");
+    TeskScriptRuntime::attachTo(neighbour).context().evaluate("var kept = 'still here';");
     auto start = Clock::now();
-    ScriptValue result = runaway.scriptContext().evaluate(
+    ScriptValue result = TeskScriptRuntime::attachTo(runaway).context().evaluate(
         "var hoard = []; for (var i = 0; ; ++i) hoard.push ({ n: i, s: 'x' + i });");
     double failed = milliseconds(Clock::now() - start);
-    bool neighbourFine = neighbour.scriptContext().evaluate("kept").text() == "still here";
+    bool neighbourFine
+        = TeskScriptRuntime::attachTo(neighbour).context().evaluate("kept").text() == "still here";
     std::printf(
         "A script allocating without end (heap cap %u MB): failed alone after %.0f ms%s; its neighbour %s\n",
         ScriptContext::heapCap / (1024 * 1024), failed,

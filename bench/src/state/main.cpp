@@ -3,10 +3,10 @@
 // (best of several runs, and the first load, which like the program's start finds no memory of
 // the process to reuse), the bytes written and the process's peak resident memory.
 #include "core/Process.h"
-#include "docs/MarkupNode.h"
-#include "docs/MarkupWriter.h"
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
+#include "markup/MarkupNode.h"
+#include "markup/MarkupWriter.h"
 #include "prefs/Settings.h"
 
 #include <algorithm>

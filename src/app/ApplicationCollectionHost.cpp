@@ -1,0 +1,52 @@
+#include "app/ApplicationCollectionHost.h"
+
+#include "core/Application.h"
+#include "core/Dispatcher.h"
+#include "net/BrowserList.h"
+
+#include <functional>
+
+ApplicationCollectionHost::ApplicationCollectionHost(Application& application)
+    : m_application(application)
+{ }
+
+bool ApplicationCollectionHost::isOnline() const
+{
+    return m_application.online();
+}
+
+void ApplicationCollectionHost::setOnline(bool online)
+{
+    Application& application = m_application;
+    runOnUserInterfaceThread([&application, online] { application.setOnline(online); });
+}
+
+bool ApplicationCollectionHost::alwaysOnTop() const
+{
+    return m_application.alwaysOnTop();
+}
+
+uint8_t ApplicationCollectionHost::alpha() const
+{
+    return m_application.alpha();
+}
+
+void ApplicationCollectionHost::restoreIfMinimised()
+{
+    Application& application = m_application;
+    runOnUserInterfaceThread([&application] {
+        if (application.isMinimised())
+            application.restore(false);
+    });
+}
+
+void ApplicationCollectionHost::bringToFront()
+{
+    Application& application = m_application;
+    runOnUserInterfaceThread([&application] { application.bringToFront(true); });
+}
+
+void ApplicationCollectionHost::openLink(std::string_view link)
+{
+    BrowserList::instance().openUrl(link, BrowserList::Launch::Deferred);
+}

@@ -1,0 +1,354 @@
+#include "FakeHost.h"
+#include "support/Eventually.h"
+#include "support/TemporaryFolder.h"
+#include "support/TestFiles.h"
+
+#include "core/Files.h"
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "docs/TeskCollection.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "markup/MarkupWriter.h"
+#include "prefs/Settings.h"
+#include "script/ScriptJob.h"
+#include "script/TeskScriptRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Minute = 1'700'006'400; // a whole minute
+
+std::string teskFile(const std::string& title)
+{
+    return "<tesk><identity><title>" + title
+        + "</title></identity>"
+          "<teskscript><![CDATA[function onRefresh () { return true; }]]></teskscript></tesk>";
+}
+
+std::string entry(const std::string& file, const std::string& extra = "")
+{
+    return "\t<tesk>\r\n\t\t<file>" + file + "</file>\r\n" + extra + "\t</tesk>\r\n";
+}
+
+class Collection : public testing::Test
+{
+protected:
+    Collection()
+        : pool(0)
+    {
+        Process::resetForTests();
+        for (JobKind kind : { JobKind::Background, JobKind::FolderWatch, JobKind::Script })
+            pool.addThread(kind);
+        Process::jobPool = &pool;
+        std::filesystem::create_directory(root.file("mytesks"));
+    }
+    ~Collection() override
+    {
+        collection.reset();
+        if (settings) {
+            Process::settings = nullptr;
+            settings.reset();
+        }
+        Process::resetForTests();
+    }
+
+    void addFile(const std::string& name, const std::string& title)
+    {
+        root.write("mytesks/" + name, teskFile(title));
+    }
+
+    // Loads the collection from a preferences file holding the entries.
+    void loadWith(const std::string& entries)
+    {
+        root.write("preferences.xml", "<nimbrel>\r\n" + entries + "\r\n</nimbrel>");
+        settings = Settings::load(root.path());
+        Process::settings = settings.get();
+        collection = std::make_unique<TeskCollection>(
+            &host, root.path(), settings.get(), TeskScriptRuntime::factory());
+        collection->load();
+    }
+
+    std::vector<std::string> fileNames()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < collection->count(); ++i)
+            names.push_back(collection->at(i)->fileName());
+        return names;
+    }
+
+    bool scriptsIdle()
+    {
+        return eventually([&] {
+            for (int i = 0; i < collection->count(); ++i) {
+                if (TeskScriptRuntime::attachTo(*collection->at(i)).jobs().count() > 0)
+                    return false;
+            }
+            return true;
+        });
+    }
+
+    TemporaryFolder root;
+    FakeHost host;
+    JobPool pool;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<TeskCollection> collection;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Collection, RestoresTheEntriesInFileOrderThenAddsTheFilesWithoutEntry)
+{
+    addFile("a.tesk", "Alpha");
+    addFile("b.tesk", "Beta");
+    addFile("c.tesk", "Gamma");
+    loadWith(entry("c.tesk", "\t\t<visible>false</visible>\r\n") + entry("a.tesk") + entry("gone.tesk"));
+    EXPECT_EQ(fileNames(), (Names { "c.tesk", "a.tesk", "b.tesk" }));
+    EXPECT_EQ(host.rowsNow(), (Names { "Gamma (hidden)", "Alpha", "Beta" }));
+    auto* hidden = static_cast<FakeTile*>(collection->at(0)->tile());
+    EXPECT_FALSE(hidden->shown);
+    EXPECT_TRUE(static_cast<FakeTile*>(collection->at(1)->tile())->shown);
+    EXPECT_TRUE(hidden->alwaysOnTop);
+    EXPECT_EQ(hidden->alpha, 200);
+    EXPECT_TRUE(scriptsIdle());
+}
+
+TEST_F(Collection, RestoredTesksRefreshStaggered)
+{
+    std::string entries;
+    for (int i = 1; i <= 20; ++i) {
+        std::string name = "t" + std::to_string(i) + ".tesk";
+        addFile(name, name);
+        entries += entry(name);
+    }
+    loadWith(entries);
+    ASSERT_EQ(collection->count(), 20);
+    for (int n = 1; n <= 20; ++n) {
+        int base = (std::max(n, 8) * 5 + 10) * 2;
+        int32_t countdown = collection->at(n - 1)->countdown();
+        EXPECT_GE(countdown, base) << n;
+        EXPECT_LT(countdown, base + 40) << n;
+    }
+    EXPECT_GE(collection->at(19)->countdown(), 220);
+}
+
+TEST_F(Collection, OffLineNothingIsStaggered)
+{
+    host.online = false;
+    addFile("a.tesk", "Alpha");
+    addFile("b.tesk", "Beta");
+    loadWith(entry("a.tesk"));
+    EXPECT_EQ(collection->at(0)->countdown(), 0);
+    EXPECT_EQ(collection->at(1)->countdown(), 0);
+}
+
+TEST_F(Collection, TilesAreSmallOrPlacedAsTheirEntriesSay)
+{
+    addFile("a.tesk", "A");
+    addFile("b.tesk", "B");
+    loadWith(entry("a.tesk", "\t\t<nx>1</nx><ny>2</ny><nw>8</nw><nh>4</nh>\r\n")
+        + entry("b.tesk", "\t\t<nw>4</nw><nh>0</nh>\r\n"));
+    auto* placed = static_cast<FakeTile*>(collection->at(0)->tile());
+    auto* free = static_cast<FakeTile*>(collection->at(1)->tile());
+    EXPECT_TRUE(placed->placedAtSavedPosition);
+    EXPECT_FALSE(placed->small);
+    EXPECT_TRUE(free->placedOnFreeArea);
+    EXPECT_TRUE(free->small);
+}
+
+TEST_F(Collection, AFileCopiedInWhileRunningBecomesATeskAndADeletedOneGoes)
+{
+    addFile("a.tesk", "Alpha");
+    loadWith(entry("a.tesk",
+        "\t\t<nx>0</nx><ny>0</ny><nw>9</nw><nh>5</nh><zx>0</zx><zy>0</zy><zw>11</zw><zh>7</zh>\r\n"));
+    settings->save();
+    ASSERT_FALSE(settings->isChanged());
+
+    // Copied in the way a file manager does: written in pieces.
+    std::string text = teskFile("Weather");
+    {
+        std::ofstream out(root.file("mytesks/Weather.tesk"), std::ios::binary);
+        out << text.substr(0, 20) << std::flush;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        out << text.substr(20);
+    }
+    // The Tesk is listed before it is loaded; marking the settings changed ends its adding.
+    ASSERT_TRUE(eventually([&] { return collection->count() == 2 && settings->isChanged(); }));
+    TeskDocument* added = collection->at(1);
+    EXPECT_EQ(added->fileName(), "weather.tesk");
+    EXPECT_TRUE(eventually([&] { return host.rowsNow() == Names { "Alpha", "Weather" }; }));
+    EXPECT_GE(added->countdown(), 90); // 100 to 199, less the ticks gone meanwhile (none here)
+    EXPECT_LT(added->countdown(), 200);
+    EXPECT_EQ(added->layout().nw, 9u);
+    EXPECT_EQ(added->layout().zh, 7u);
+    EXPECT_TRUE(static_cast<FakeTile*>(added->tile())->placedOnFreeArea);
+
+    std::filesystem::remove(root.file("mytesks/a.tesk"));
+    ASSERT_TRUE(eventually([&] { return collection->count() == 1; }));
+    EXPECT_EQ(collection->at(0)->fileName(), "weather.tesk");
+    EXPECT_TRUE(eventually([&] { return host.rowsNow() == Names { "Weather" }; }));
+}
+
+TEST_F(Collection, TwoEntriesNamingOneFileBothExistAndTheFileStaysUntilTheLastGoes)
+{
+    addFile("a.tesk", "Alpha");
+    loadWith(entry("a.tesk") + entry("a.tesk"));
+    ASSERT_EQ(fileNames(), (Names { "a.tesk", "a.tesk" }));
+    collection->removeTesk(0);
+    EXPECT_TRUE(fileExists(root.file("mytesks/a.tesk")));
+    EXPECT_EQ(collection->count(), 1);
+    collection->removeTesk(0);
+    EXPECT_FALSE(fileExists(root.file("mytesks/a.tesk")));
+    EXPECT_EQ(collection->count(), 0);
+    // The deletion reaches the folder watch, which finds nothing to add.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(collection->count(), 0);
+    EXPECT_TRUE(host.rowsNow().empty());
+}
+
+TEST_F(Collection, ReloadingATeskKeepsItsFileAndLosesItsState)
+{
+    addFile("a.tesk", "Alpha");
+    loadWith(entry("a.tesk", "\t\t<fresh>true</fresh>\r\n"));
+    TeskDocument* before = collection->at(0);
+    EXPECT_TRUE(before->isFresh());
+    collection->reloadTesk(0);
+    ASSERT_EQ(collection->count(), 1);
+    EXPECT_FALSE(collection->at(0)->isFresh());
+    EXPECT_TRUE(fileExists(root.file("mytesks/a.tesk")));
+}
+
+TEST_F(Collection, TheActiveTilesTeskIsWrittenLast)
+{
+    addFile("a.tesk", "A");
+    addFile("b.tesk", "B");
+    addFile("c.tesk", "C");
+    loadWith(entry("a.tesk") + entry("b.tesk") + entry("c.tesk"));
+    collection->setActiveTile(collection->at(0)->tile());
+    ASSERT_TRUE(settings->save());
+    std::string written = readFile(root.file("preferences.xml"));
+    size_t a = written.find("<file>a.tesk</file>");
+    size_t b = written.find("<file>b.tesk</file>");
+    size_t c = written.find("<file>c.tesk</file>");
+    EXPECT_LT(b, c);
+    EXPECT_LT(c, a);
+    EXPECT_NE(written.find("\t</tesk>\r\n\r\n</nimbrel>"), std::string::npos);
+    EXPECT_EQ(written.find("gone.tesk"), std::string::npos);
+}
+
+TEST_F(Collection, AnEarlierVersionsEntriesCountColumnsFromOne)
+{
+    addFile("a.tesk", "A");
+    root.write("preferences.xml",
+        "<nimbrel><settings><autoremove>1</autoremove></settings>"
+        "<tesk><file>a.tesk</file><nx>4</nx><zx>2</zx></tesk></nimbrel>");
+    settings = Settings::load(root.path());
+    collection
+        = std::make_unique<TeskCollection>(&host, root.path(), settings.get(), TeskScriptRuntime::factory());
+    collection->load();
+    EXPECT_EQ(collection->at(0)->layout().nx, 3);
+    EXPECT_EQ(collection->at(0)->layout().zx, 1);
+}
+
+struct TooltipCase
+{
+    int alerting;
+    const char* tooltip;
+};
+
+void PrintTo(const TooltipCase& c, std::ostream* os)
+{
+    *os << c.alerting << " alerting";
+}
+
+class AlertTooltip : public testing::TestWithParam<TooltipCase>
+{
+};
+
+TEST_P(AlertTooltip, CountsTheAlertingTesks)
+{
+    EXPECT_EQ(TeskCollection::alertTooltip(GetParam().alerting), GetParam().tooltip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlertTooltip,
+    testing::Values(TooltipCase { 0, "Varnhold Nimbrel - No Alerts" },
+        TooltipCase { 1, "Varnhold Nimbrel - 1 Alert Active" },
+        TooltipCase { 3, "Varnhold Nimbrel - 3 Alerts Active" }));
+
+TEST_F(Collection, TheTrayTooltipFollowsTheAlertingTesks)
+{
+    for (const char* name : { "a.tesk", "b.tesk", "c.tesk" })
+        addFile(name, name);
+    loadWith("");
+    ASSERT_EQ(collection->count(), 3);
+    collection->tick(Minute + 1, 0);
+    collection->at(1)->setAlerting(true);
+    collection->tick(Minute + 1, 25);
+    collection->at(0)->setAlerting(true);
+    collection->at(2)->setAlerting(true);
+    collection->tick(Minute + 1, 50);
+    collection->tick(Minute + 1, 75);
+    collection->clearAlerts();
+    collection->tick(Minute + 1, 100);
+    EXPECT_EQ(host.tooltipsNow(),
+        (Names { "Varnhold Nimbrel - No Alerts", "Varnhold Nimbrel - 1 Alert Active",
+            "Varnhold Nimbrel - 3 Alerts Active", "Varnhold Nimbrel - No Alerts" }));
+    EXPECT_FALSE(collection->anyAlerting());
+    EXPECT_GE(host.trayResets, 2);
+}
+
+TEST_F(Collection, TheAlertGlowRisesToFourteenAndFallsEveryTwoTicks)
+{
+    addFile("a.tesk", "A");
+    loadWith("");
+    collection->at(0)->setAlerting(true);
+    std::vector<int> levels;
+    for (int tick = 0; tick < 19 + 2 * 20; ++tick) {
+        collection->tick(Minute + 1, 0);
+        levels.push_back(collection->glowLevel());
+    }
+    // The first step after 20 ticks, then one every second tick.
+    EXPECT_EQ(levels[18], 0);
+    EXPECT_EQ(levels[19], 1);
+    EXPECT_EQ(levels[20], 1);
+    EXPECT_EQ(levels[21], 2);
+    EXPECT_EQ(levels[19 + 2 * 13], 14);
+    EXPECT_EQ(levels[19 + 2 * 14], 13);
+    EXPECT_EQ(host.trayFrames, 10); // levels 2, 4, ..., 14 rising and 12, 10, 8 falling
+}
+
+TEST_F(Collection, RefreshAllGoesOnLineAndCancelAllStopsTheCountdowns)
+{
+    addFile("a.tesk", "A");
+    addFile("b.tesk", "B");
+    host.online = false;
+    loadWith("");
+    collection->refreshAll();
+    EXPECT_TRUE(host.online);
+    EXPECT_EQ(collection->at(0)->countdown(), 1);
+    EXPECT_EQ(collection->at(1)->countdown(), 1);
+    collection->cancelAll();
+    EXPECT_EQ(collection->at(0)->countdown(), 0);
+}
+
+TEST_F(Collection, TheTickSavesAChangeAtTheNextWholeMinute)
+{
+    addFile("a.tesk", "A");
+    loadWith("");
+    Process::jobPool = nullptr; // the save runs on the ticker thread then
+    std::filesystem::remove(root.file("preferences.xml"));
+    settings->markChanged();
+    collection->tick(Minute + 30, 0);
+    EXPECT_FALSE(fileExists(root.file("preferences.xml")));
+    collection->tick(Minute + 60, 25);
+    EXPECT_NE(readFile(root.file("preferences.xml")).find("<file>a.tesk</file>"), std::string::npos);
+    Process::jobPool = &pool;
+}
+
+}
