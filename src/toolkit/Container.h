@@ -50,6 +50,8 @@ public:
 private:
     void relayout(WindowPosBatch*, int widthHint);
     void disposeChildren();
+    // Passes the focus to the first (or last) child; false without children.
+    bool enterChildren(FocusDirection, Component* origin);
 
     mutable Lock m_childLock;
     std::vector<std::unique_ptr<Component>> m_children;
