@@ -10,7 +10,10 @@ namespace {
 
 struct TrackedPainter final : Painter
 {
-    TrackedPainter(bool owned, int* deleted) : owned(owned), deleted(deleted) { }
+    TrackedPainter(bool owned, int* deleted)
+        : owned(owned)
+        , deleted(deleted)
+    { }
     ~TrackedPainter() override { ++*deleted; }
     void paint(DrawSurface&, int, int, int, int) override { }
     bool ownedByHolder() const override { return owned; }
@@ -137,7 +140,8 @@ TEST(CanvasComponent, IsCreatedWhenFirstShownAndRepaintsOnlyWhenItGrows)
     for (const auto& step : steps) {
         canvas.resize(step.width, step.height);
         EXPECT_EQ(canvas.bounds(), Rect::fromSize(10, 10, step.width, step.height));
-        EXPECT_EQ(peer.count(PeerCommand::Invalidate), step.invalidations) << step.width << "x" << step.height;
+        EXPECT_EQ(peer.count(PeerCommand::Invalidate), step.invalidations)
+            << step.width << "x" << step.height;
     }
     canvas.move(-5, 7);
     EXPECT_EQ(canvas.bounds(), Rect::fromSize(-5, 7, 10, 10));

@@ -42,7 +42,9 @@ struct CountingObserver final : ComponentObserver
 class KeyRecordingPanel final : public Container
 {
 public:
-    explicit KeyRecordingPanel(Toolkit& toolkit) : Container(toolkit, PeerKind::FrameWindow) { }
+    explicit KeyRecordingPanel(Toolkit& toolkit)
+        : Container(toolkit, PeerKind::FrameWindow)
+    { }
     bool handleEvent(EventKind kind, int code, long param1, long param2) override
     {
         if (kind == EventKind::DialogKey) {
@@ -69,10 +71,8 @@ TEST(ComponentPreferredSize, AsksThePeerOnlyWhenTheCacheCannotAnswer)
         { 100, false }, // the same width
         { 150, false }, // wider than the cached width
         { 80, true }, // narrower: measured again, now cached at 80
-        { 90, false },
-        { 0, true }, // no hint never answers from the cache
-        { 0, true },
-        { 50, false }, // measured without a hint: that size serves every wider request
+        { 90, false }, { 0, true }, // no hint never answers from the cache
+        { 0, true }, { 50, false }, // measured without a hint: that size serves every wider request
     };
     FakeToolkit toolkit;
     Component component(toolkit, PeerKind::Label);

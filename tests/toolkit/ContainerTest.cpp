@@ -11,7 +11,9 @@ namespace {
 // Stacks the children in rows of their preferred height and counts its passes.
 struct RowLayout final : LayoutManager
 {
-    explicit RowLayout(int* passes) : passes(passes) { }
+    explicit RowLayout(int* passes)
+        : passes(passes)
+    { }
     void layoutContainer(WindowPosBatch* batch, Container& container, int widthHint) override
     {
         ++*passes;
@@ -129,7 +131,8 @@ TEST(ContainerVisibility, ShowsTheChildrenBeforeItself)
     container.setVisible(true);
     EXPECT_TRUE(child.isVisible());
     EXPECT_TRUE(container.isVisible());
-    const FakePeer::Log expected { { &fakePeer(child), PeerCommand::Show }, { &fakePeer(container), PeerCommand::Show } };
+    const FakePeer::Log expected { { &fakePeer(child), PeerCommand::Show },
+        { &fakePeer(container), PeerCommand::Show } };
     EXPECT_EQ(toolkit.log, expected);
 }
 

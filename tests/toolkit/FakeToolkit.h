@@ -8,10 +8,10 @@
 #include "toolkit/Toolkit.h"
 
 #include <deque>
-#include <utility>
 #include <map>
 #include <ostream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A peer that records every command it gets and answers what the test sets.
@@ -26,7 +26,10 @@ public:
 
     using Log = std::vector<std::pair<const FakePeer*, PeerCommand>>;
 
-    FakePeer(PeerKind kind, Log& log) : Peer(kind), m_log(log) { }
+    FakePeer(PeerKind kind, Log& log)
+        : Peer(kind)
+        , m_log(log)
+    { }
 
     bool handle(PeerCommand command, const PeerArgs& args) override
     {

@@ -11,7 +11,9 @@ namespace {
 class FakeLabel final : public Component
 {
 public:
-    explicit FakeLabel(Toolkit& toolkit) : Component(toolkit, PeerKind::Label) { }
+    explicit FakeLabel(Toolkit& toolkit)
+        : Component(toolkit, PeerKind::Label)
+    { }
     bool canTakeFocus() const override { return false; }
 };
 

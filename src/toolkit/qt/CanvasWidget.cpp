@@ -48,7 +48,8 @@ bool CanvasWidget::report(int code, QMouseEvent* event)
     if (!m_canvas || !m_canvas->listener())
         return false;
     QPoint p = event->position().toPoint();
-    return m_canvas->listener()->onEvent(*m_canvas, static_cast<EventCode>(code), buttonState(event), packPoint(p.x(), p.y()));
+    return m_canvas->listener()->onEvent(
+        *m_canvas, static_cast<EventCode>(code), buttonState(event), packPoint(p.x(), p.y()));
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event)
@@ -91,6 +92,7 @@ void CanvasWidget::closeEvent(QCloseEvent* event)
 {
     bool allow = true;
     if (m_canvas)
-        m_canvas->handleEvent(EventKind::Peer, static_cast<int>(EventCode::CloseQuery), reinterpret_cast<long>(&allow), 0);
+        m_canvas->handleEvent(
+            EventKind::Peer, static_cast<int>(EventCode::CloseQuery), reinterpret_cast<long>(&allow), 0);
     event->setAccepted(allow);
 }
