@@ -3,10 +3,13 @@
 #include "gfx/DrawSurface.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/EventListener.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/WheelRouter.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -86,6 +89,19 @@ void CanvasWidget::moveEvent(QMoveEvent*)
         Rect old = m_canvas->bounds();
         m_canvas->setBoundsFromWindow(old.movedTo(x(), y()));
     }
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* event)
+{
+    WheelRouter* router = m_canvas ? m_canvas->toolkit().wheelRouter() : nullptr;
+    int delta = event->angleDelta().y();
+    if (!router || delta == 0) {
+        event->ignore();
+        return;
+    }
+    QPoint at = event->globalPosition().toPoint();
+    router->routeWheel(at.x(), at.y(), delta, m_canvas);
+    event->accept();
 }
 
 void CanvasWidget::closeEvent(QCloseEvent* event)

@@ -47,7 +47,12 @@ QtAppFramePeer::QtAppFramePeer(Toolkit& toolkit)
 QtAppFramePeer::~QtAppFramePeer()
 {
     m_component = nullptr;
-    onUserInterfaceThread([this] { destroyWindow(); });
+    if (!onUserInterfaceThread([this] { destroyWindow(); })) {
+        // The loop has ended: widgets must not be deleted on another thread, and the process
+        // is about to end anyway.
+        (void)m_tray.release();
+        (void)m_owner.release();
+    }
 }
 
 uint64_t QtAppFramePeer::nativeWindow() const

@@ -15,7 +15,13 @@ QtCanvasPeer::QtCanvasPeer(Toolkit& toolkit)
 QtCanvasPeer::~QtCanvasPeer()
 {
     m_component = nullptr;
-    onUserInterfaceThread([this] { destroyWindow(); });
+    if (!onUserInterfaceThread([this] { destroyWindow(); })) {
+        // The loop has ended: a widget must not be deleted on another thread, and the
+        // process is about to end anyway.
+        if (m_widget)
+            m_widget->forgetCanvas();
+        (void)m_widget.release();
+    }
 }
 
 uint64_t QtCanvasPeer::nativeWindow() const

@@ -4,6 +4,7 @@
 #include "gfx/DrawSurface.h"
 #include "toolkit/EventListener.h"
 #include "toolkit/Painter.h"
+#include "toolkit/WheelRouter.h"
 #include "toolkit/qt/CanvasWidget.h"
 #include "toolkit/qt/QtCanvasPeer.h"
 
@@ -272,4 +273,32 @@ TEST(CanvasWindow, ACanvasMadeOnAWorkerThreadGetsItsWindowOnTheUserInterfaceThre
     EXPECT_TRUE(waitUntilViewable(canvas->nativeHandle()));
     auto* widget = static_cast<QtCanvasPeer*>(canvas->peer())->widget();
     EXPECT_EQ(widget->thread(), QThread::currentThread());
+}
+
+TEST(CanvasWindow, TheWheelGoesToTheProgramsRouterWithTheScreenPosition)
+{
+    struct Router final : WheelRouter
+    {
+        void routeWheel(int x, int y, int delta, Component* window) override
+        {
+            calls.push_back({ { x, y }, delta, window });
+        }
+        struct Call
+        {
+            Point at;
+            int delta;
+            Component* window;
+        };
+        std::vector<Call> calls;
+    } router;
+    auto canvas = shownCanvas({ 800, 600, 900, 700 });
+    WindowTest::toolkit().setWheelRouter(&router);
+    ASSERT_TRUE(WindowTest::session().movePointer(850, 640));
+    ASSERT_TRUE(WindowTest::session().click(5)); // one notch towards the user
+    bool routed = processUntil([&] { return !router.calls.empty(); });
+    WindowTest::toolkit().setWheelRouter(nullptr);
+    ASSERT_TRUE(routed);
+    EXPECT_EQ(router.calls[0].at, (Point { 850, 640 }));
+    EXPECT_EQ(router.calls[0].delta, -120);
+    EXPECT_EQ(router.calls[0].window, canvas.get());
 }
