@@ -1,0 +1,114 @@
+#include "toolkit/qt/CanvasWidget.h"
+
+#include "gfx/DrawSurface.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/EventListener.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/WheelRouter.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+
+// The button state of a mouse event as the listeners read it.
+long buttonState(const QMouseEvent* event)
+{
+    long state = 0;
+    if (event->buttons() & Qt::LeftButton)
+        state |= LeftButtonDown;
+    if (event->buttons() & Qt::RightButton)
+        state |= RightButtonDown;
+    return state;
+}
+
+}
+
+CanvasWidget::CanvasWidget(Canvas& canvas)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    , m_canvas(&canvas)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+}
+
+void CanvasWidget::paintEvent(QPaintEvent*)
+{
+    if (!m_canvas || !m_canvas->painter())
+        return;
+    QPainter painter(this);
+    DrawSurface surface(painter);
+    m_canvas->paintWindow(surface, width(), height());
+}
+
+bool CanvasWidget::report(int code, QMouseEvent* event)
+{
+    if (!m_canvas || !m_canvas->listener())
+        return false;
+    QPoint p = event->position().toPoint();
+    return m_canvas->listener()->onEvent(
+        *m_canvas, static_cast<EventCode>(code), buttonState(event), packPoint(p.x(), p.y()));
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event)
+{
+    // Qt keeps the pointer grabbed for this window until the button is released.
+    bool handled = event->button() == Qt::LeftButton && report(static_cast<int>(EventCode::LeftDown), event);
+    event->setAccepted(handled);
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    bool handled = false;
+    if (event->button() == Qt::LeftButton)
+        handled = report(static_cast<int>(EventCode::LeftUp), event);
+    else if (event->button() == Qt::RightButton)
+        handled = report(static_cast<int>(EventCode::RightUp), event);
+    event->setAccepted(handled);
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    event->setAccepted(report(static_cast<int>(EventCode::MouseMove), event));
+}
+
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A canvas reports no double clicks; the second press still counts as a press.
+    mousePressEvent(event);
+}
+
+void CanvasWidget::moveEvent(QMoveEvent*)
+{
+    if (m_canvas) {
+        Rect old = m_canvas->bounds();
+        m_canvas->setBoundsFromWindow(old.movedTo(x(), y()));
+    }
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* event)
+{
+    WheelRouter* router = m_canvas ? m_canvas->toolkit().wheelRouter() : nullptr;
+    int delta = event->angleDelta().y();
+    if (!router || delta == 0) {
+        event->ignore();
+        return;
+    }
+    QPoint at = event->globalPosition().toPoint();
+    router->routeWheel(at.x(), at.y(), delta, m_canvas);
+    event->accept();
+}
+
+void CanvasWidget::closeEvent(QCloseEvent* event)
+{
+    bool allow = true;
+    if (m_canvas)
+        m_canvas->handleEvent(
+            EventKind::Peer, static_cast<int>(EventCode::CloseQuery), reinterpret_cast<long>(&allow), 0);
+    event->setAccepted(allow);
+}

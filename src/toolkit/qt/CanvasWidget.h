@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class Canvas;
+
+// The borderless tool window of a canvas: paints through the canvas's painter and reports
+// mouse input, moves and close requests to it. Forgets the canvas before it goes.
+class CanvasWidget final : public QWidget
+{
+public:
+    explicit CanvasWidget(Canvas&);
+
+    void forgetCanvas() { m_canvas = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+
+private:
+    // Reports a mouse event to the canvas's listener; whether it handled it.
+    bool report(int code, QMouseEvent*);
+
+    Canvas* m_canvas;
+};
