@@ -1,0 +1,32 @@
+#pragma once
+
+#include "presentation/TileAppearance.h"
+
+class DrawSurface;
+class SkinRegistry;
+class TileContent;
+class TileResources;
+
+// Paints one Tesk tile: the skin's background and band, the icon and badge (or the unread
+// count), the bevelled frame with its grip, the refresh activity strip and the visible part
+// of the item list, or a status text when no item shows. Colours come from the skin
+// registry's working copy; the Tesk's fresh flag picks its fresh or stale set.
+//
+// Used on the user-interface thread. The resources and the registry must outlive the painter.
+class TilePainter
+{
+public:
+    TilePainter(const TileResources&, const SkinRegistry&);
+
+    // Paints the tile's rectangle (x, y, width, height) of the surface. The surface's text
+    // colour, font and clipping are left changed.
+    TilePaintResult paint(DrawSurface&, int x, int y, int width, int height, const TileContent&,
+        const TileAppearance&) const;
+
+    // The left edge of the item area, relative to the tile: it moves right of the shown slots.
+    static int itemsLeft(int height, const TileAppearance&);
+
+private:
+    const TileResources& m_resources;
+    const SkinRegistry& m_skins;
+};
