@@ -13,6 +13,7 @@
 #include "docs/TeskCollection.h"
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
+#include "presentation/DesktopSession.h"
 #include "script/ScriptEngine.h"
 
 #include <QApplication>
@@ -90,7 +91,37 @@ bool showsWindows()
         if (Settings* settings = Process::settings; settings && Process::application)
             settings->applyTo(*Process::application);
     });
-    addStartStep(StartStep::Collection, [] { TeskCollection::openForProcess(); });
+    static DesktopSession* desktop = nullptr;
+    addStartStep(StartStep::ApplicationWindows, [&dispatcher] {
+        Application* application = Process::application;
+        if (!application || !showsWindows())
+            return;
+        Settings* settings = Process::settings;
+        Point titleBar { 50, 50 };
+        if (settings && settings->root())
+            titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
+        DesktopServices services;
+        services.originChanged = [](Point origin) {
+            if (Settings* live = Process::settings)
+                live->setOrigin(origin.x, origin.y);
+        };
+        services.emptyDownloadCache = [] {
+            if (DownloadCache* cache = Process::downloadCache)
+                cache->purgeAll();
+        };
+        services.developerMode = [] { return Process::developer.load(); };
+        desktop = new DesktopSession(dispatcher, *application, titleBar, std::move(services));
+    });
+    addStartStep(StartStep::Collection, [] {
+        if (!desktop) {
+            TeskCollection::openForProcess();
+            return;
+        }
+        TeskCollection::openForProcess(
+            [](Application& application) { return desktop->makeCollectionHost(application); });
+        if (TeskCollection* collection = Process::collection)
+            desktop->collectionReady(*collection);
+    });
     addQuitStep(QuitStep::CloseSettings, [] { Settings::closeForProcess(); });
     addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
 

@@ -113,10 +113,12 @@ TileView* TeskCollection::tileOf(const TeskDocument* document) const
     return document ? document->tile() : nullptr;
 }
 
-void TeskCollection::openForProcess()
+void TeskCollection::openForProcess(std::function<CollectionHost*(Application&)> makeHost)
 {
     Application* application = Process::application;
-    CollectionHost* host = application ? new ApplicationCollectionHost(*application) : nullptr;
+    CollectionHost* host = nullptr;
+    if (application)
+        host = makeHost ? makeHost(*application) : new ApplicationCollectionHost(*application);
     auto* collection = new TeskCollection(host, Process::rootFolder(), Process::settings);
     Process::collection = collection;
     if (application) {

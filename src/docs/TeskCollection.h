@@ -11,11 +11,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+class Application;
 class MarkupNode;
 class MarkupWriter;
 class Settings;
@@ -34,8 +36,9 @@ public:
     TeskCollection& operator=(const TeskCollection&) = delete;
 
     // The start step: builds the process's collection around the Application, loads it, and
-    // lets the settings drop their tree. Neither is deleted before the process ends.
-    static void openForProcess();
+    // lets the settings drop their tree. Neither is deleted before the process ends. The
+    // windows give their own host; without one the Application serves it.
+    static void openForProcess(std::function<CollectionHost*(Application&)> makeHost = {});
 
     // Restores the Tesks of the preferences file, adds those only in the folder, starts the
     // folder watch and joins the ticker.

@@ -113,6 +113,14 @@ void Settings::closeForProcess()
         settings->close();
 }
 
+void Settings::setOrigin(int32_t x, int32_t y)
+{
+    m_originX = x;
+    m_originY = y;
+    m_hasOrigin = true;
+    markChanged();
+}
+
 void Settings::releaseTree()
 {
     std::lock_guard guard(m_saveLock);
@@ -213,6 +221,10 @@ bool Settings::save()
         application.scriptThreads = live->scriptThreads();
         application.lastNbUpgrade = live->lastProgramUpgrade();
         application.lastTeskUpgrade = live->lastTeskUpgrade();
+    }
+    if (m_hasOrigin) {
+        application.originX = m_originX;
+        application.originY = m_originY;
     }
     const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
     NetworkSettings network = NetworkSettings::current();

@@ -66,6 +66,10 @@ public:
         m_entries = entries;
     }
 
+    // The main window's grid origin as it moves (screenx, screeny), written at the next save;
+    // any thread. Marks the settings changed.
+    void setOrigin(int32_t x, int32_t y);
+
     // Any thread.
     void markChanged() { m_changed = true; }
     bool isChanged() const { return m_changed; }
@@ -95,6 +99,10 @@ private:
     bool m_earlierVersion { false };
     std::atomic<bool> m_changed { false };
     ApplicationSettings m_applicationValues;
+    // The live origin, once the main window has one.
+    std::atomic<bool> m_hasOrigin { false };
+    std::atomic<int32_t> m_originX { 0 };
+    std::atomic<int32_t> m_originY { 0 };
     const CollectionSettings* m_collection { nullptr };
     const StateEntryWriter* m_entries { nullptr };
     // The file's own values, for a process without a collection.
