@@ -9,6 +9,7 @@
 #include "presentation/TileResources.h"
 
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -57,7 +58,9 @@ TilePaintResult PlainTileRenderer::paint(DrawSurface& surface, int x, int y, int
                 ++result.unreadCount;
             }
             const Font& font = state.bold ? m_resources.boldFont() : m_resources.normalFont();
-            int lineHeight = font.height();
+            // Measured as the tile measures items, so that rows and hover spans agree.
+            std::string title = content.itemTitle(i);
+            int lineHeight = font.textSize(title).height;
             if (top + lineHeight > y && top < y + height) {
                 if (i == appearance.hoveredItem) {
                     Brush hover(Hovered);
@@ -67,7 +70,7 @@ TilePaintResult PlainTileRenderer::paint(DrawSurface& surface, int x, int y, int
                 }
                 surface.selectFont(font);
                 surface.setTextColor(state.visited ? Visited : Text);
-                surface.drawText(content.itemTitle(i), left, top, x + width - 2, top + lineHeight);
+                surface.drawText(title, left, top, x + width - 2, top + lineHeight);
             }
             top += lineHeight;
             drewItem = true;
