@@ -5,12 +5,17 @@
 #include "core/Process.h"
 #include "docs/TeskCollection.h"
 #include "prefs/Settings.h"
+#include "presentation/HttpGrabTileFetcher.h"
+#include "presentation/SkinLoader.h"
+#include "presentation/SkinRegistry.h"
 #include "script/TeskScriptRuntime.h"
 
-void openCollectionForProcess()
+void openCollectionForProcess(std::function<CollectionHost*(Application&)> makeHost)
 {
     Application* application = Process::application;
-    CollectionHost* host = application ? new ApplicationCollectionHost(*application) : nullptr;
+    CollectionHost* host = nullptr;
+    if (application)
+        host = makeHost ? makeHost(*application) : new ApplicationCollectionHost(*application);
     Settings* settings = Process::settings;
     auto* collection
         = new TeskCollection(host, Process::rootFolder(), settings, TeskScriptRuntime::factory());
@@ -22,4 +27,15 @@ void openCollectionForProcess()
     collection->load();
     if (settings)
         settings->releaseTree();
+}
+
+SkinRegistry& openSkinsForProcess()
+{
+    static HttpGrabTileFetcher fetcher;
+    static SkinRegistry* skins = nullptr;
+    if (!skins) {
+        skins = new SkinRegistry(SkinLoader(Process::rootFolder(), &fetcher), Process::settings);
+        skins->start();
+    }
+    return *skins;
 }

@@ -1,6 +1,7 @@
 // Nimbrel's entry point: the per-user instance guard, the second start, and the first start's
 // start sequence and message loop.
 
+#include "app/DesktopSession.h"
 #include "app/StartSteps.h"
 #include "core/CommandLine.h"
 #include "core/Dispatcher.h"
@@ -11,6 +12,7 @@
 #include "core/Registry.h"
 #include "core/SingleInstanceGuard.h"
 #include "core/UserMessage.h"
+#include "docs/TeskCollection.h"
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
@@ -90,7 +92,38 @@ bool showsWindows()
         if (Settings* settings = Process::settings; settings && Process::application)
             settings->applyTo(*Process::application);
     });
-    addStartStep(StartStep::Collection, [] { openCollectionForProcess(); });
+    static SkinRegistry* skins = nullptr;
+    addStartStep(StartStep::Skins, [] { skins = &openSkinsForProcess(); });
+    static DesktopSession* desktop = nullptr;
+    addStartStep(StartStep::ApplicationWindows, [&dispatcher] {
+        Application* application = Process::application;
+        if (!application || !skins || !showsWindows())
+            return;
+        Settings* settings = Process::settings;
+        Point titleBar { 50, 50 };
+        if (settings && settings->root())
+            titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
+        DesktopServices services;
+        services.originChanged = [](Point origin) {
+            if (Settings* live = Process::settings)
+                live->setOrigin(origin.x, origin.y);
+        };
+        services.emptyDownloadCache = [] {
+            if (DownloadCache* cache = Process::downloadCache)
+                cache->purgeAll();
+        };
+        services.developerMode = [] { return Process::developer.load(); };
+        desktop = new DesktopSession(dispatcher, *application, *skins, titleBar, std::move(services));
+    });
+    addStartStep(StartStep::Collection, [] {
+        if (!desktop) {
+            openCollectionForProcess();
+            return;
+        }
+        openCollectionForProcess([](Application& application) { return desktop->makeCollectionHost(application); });
+        if (TeskCollection* collection = Process::collection)
+            desktop->collectionReady(*collection);
+    });
     addQuitStep(QuitStep::CloseSettings, [] { Settings::closeForProcess(); });
     addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
 

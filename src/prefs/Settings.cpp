@@ -136,6 +136,14 @@ void Settings::closeForProcess()
         settings->close();
 }
 
+void Settings::setOrigin(int32_t x, int32_t y)
+{
+    updateApplicationValues([x, y](ApplicationSettings& values) {
+        values.originX = x;
+        values.originY = y;
+    });
+}
+
 void Settings::releaseTree()
 {
     std::lock_guard guard(m_saveLock);

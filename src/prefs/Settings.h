@@ -73,6 +73,10 @@ public:
         m_entries = entries;
     }
 
+    // The main window's grid origin as it moves (screenx, screeny), written at the next save;
+    // any thread. Marks the settings changed.
+    void setOrigin(int32_t x, int32_t y);
+
     // Any thread.
     void markChanged() override { m_changed = true; }
     bool isChanged() const { return m_changed; }

@@ -4,6 +4,7 @@
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "gfx/Image.h"
+#include "script/TeskScriptRuntime.h"
 
 DocumentTileContent::DocumentTileContent(const TeskDocument& document)
     : m_document(document)
@@ -46,7 +47,8 @@ TileSlotContent DocumentTileContent::slot(IconSlotId which) const
 
 int DocumentTileContent::queuedJobs() const
 {
-    return static_cast<int>(m_document.scriptJobs().count());
+    TeskScriptRuntime* runtime = TeskScriptRuntime::of(m_document);
+    return runtime ? static_cast<int>(runtime->jobs().count()) : 0;
 }
 
 bool DocumentTileContent::refreshRequested() const

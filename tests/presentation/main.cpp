@@ -1,5 +1,5 @@
-// The painter and skin tests paint into images offscreen; fonts need a QGuiApplication.
-#include <QGuiApplication>
+// The presentation tests without windows run offscreen; fonts and images need a Qt application.
+#include <QApplication>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -8,6 +8,6 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,19 @@
+#include "app/DesktopCollectionHost.h"
+
+#include "docs/TileView.h"
+#include "presentation/Desktop.h"
+
+DesktopCollectionHost::DesktopCollectionHost(Application& application, Desktop& desktop)
+    : m_application(application)
+    , m_desktop(desktop)
+{ }
+
+void DesktopCollectionHost::setRefreshing(bool refreshing)
+{
+    m_desktop.setRefreshing(refreshing);
+}
+
+std::unique_ptr<TileView> DesktopCollectionHost::createTile(TeskDocument& document)
+{
+    return m_desktop.createTile(document);
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "docs/TeskDocument.h"
+#include "docs/TileView.h"
+#include "presentation/TileAppearance.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/EventListener.h"
+#include "toolkit/Painter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PopupMenu;
+class TileHost;
+
+enum class TileDragMode : int16_t {
+    None = 0,
+    Move = 1,
+    ResizeLeft = 2,
+    ResizeBottom = 3,
+    ResizeRight = 4,
+    ResizeBottomLeft = 5,
+    ResizeBottomRight = 6,
+    Scroll = 7,
+    Menu = 8,
+    Pending = 9,
+};
+
+// The entries of a tile's context menu, by id.
+enum class TileMenuEntry : int {
+    Title = 1,
+    Refresh,
+    StopRefresh,
+    DismissAll,
+    DeleteVisited,
+    DismissThis,
+    DeleteThis,
+    HideTesk,
+    DeleteTesk,
+    ReloadTesk,
+    TeskSetup,
+};
+
+// One Tesk's window on the grid: it lays out, scrolls and zooms the document's items, turns
+// mouse input into moving, resizing, scrolling, opening items and its context menu, and draws
+// through the tile renderer.
+//
+// Threads: the collection and the document call the TileView operations from any thread;
+// they run on the user-interface thread (posted when called elsewhere, never waited for).
+// Everything else, the tile's own fields included, lives on the user-interface thread. The
+// ticker's tick only posts a pass of the tile's animations while something moves. The tile
+// may be deleted on any thread; queued work then finds it gone.
+class TeskTile final : public TileView, public Painter, public EventListener
+{
+public:
+    static constexpr int ClickMs = 400;
+
+    TeskTile(TeskDocument&, TileHost&, Toolkit&);
+    ~TeskTile() override;
+
+    // TileView.
+    void repaint() override;
+    void layoutItems() override;
+    void setSlotBlanked(IconSlotId, bool blanked) override;
+    void tick(uint32_t now, uint32_t clockMs) override;
+    bool isShown() const override { return m_visible; }
+    void setShown(bool) override;
+    void placeAtSavedPosition() override;
+    void placeOnFreeArea() override;
+    bool isSmall() const override { return m_zoomable; }
+    void setSmall(bool) override;
+    void setAlwaysOnTop(bool) override;
+    void setAlpha(uint8_t) override;
+
+    // The grid: cells relative to the origin, stored in the document's layout.
+    void setCell(int column, int row);
+    void setCellSize(int width, int height);
+    void setZoomSize(int width, int height);
+    // Sets the bounds and the view size, measures the content, marks the tile dirty.
+    void setTileBounds(const Rect&);
+    void measureContent();
+    // Rounds the bounds to the grid after a move or resize; wasMove tells a move from a resize.
+    void snapToGrid(bool wasMove);
+    void markDirty();
+
+    // The animation pass on the user-interface thread: hovered item, autoscroll, activity
+    // indicator, hover and zoom, repaint.
+    void runTick(uint32_t clockMs);
+    // The steps of the pass, with the cursor inside the tile or not.
+    void autoscrollStep();
+    void hoverStep(bool cursorInside);
+    bool activityStep(uint32_t clockMs);
+
+    // A wheel step (bit 15 set: downward) or 0 to snap the list to a whole item.
+    void scrollBy(int wheelDelta);
+    // Drag scrolling to the cursor's screen position.
+    void dragScrollTo(Point cursor);
+
+    // Input at client positions.
+    void leftDown(Point client, int64_t nowMs);
+    void mouseMove(Point client, bool leftHeld, int64_t nowMs);
+    void leftUp(Point client, int64_t nowMs);
+    void rightUp(Point client);
+    // The context menu's entries in the current state, built into the menu.
+    void buildMenu(PopupMenu&);
+    void performMenuEntry(TileMenuEntry);
+    void showMenu(Point client);
+
+    void paint(DrawSurface&, int x, int y, int width, int height) override;
+    bool onEvent(Component&, EventCode, long param1, long param2) override;
+
+    TeskDocument& document() const { return m_document; }
+    Canvas& canvas() { return m_canvas; }
+    Rect bounds() const { return m_canvas.bounds(); }
+    TileLayout layout() const { return m_document.layout(); }
+    // The bounds the layout gives at the current zoom step.
+    Rect zoomedBounds(int zoomStep) const;
+
+    TileDragMode dragMode() const { return m_dragMode; }
+    int scrollX() const { return m_scrollX; }
+    int scrollY() const { return m_scrollY; }
+    void setScrollY(int y) { m_scrollY = y; }
+    int viewWidth() const { return m_viewWidth; }
+    int viewHeight() const { return m_viewHeight; }
+    int contentWidth() const { return m_contentWidth; }
+    int contentHeight() const { return m_contentHeight; }
+    int hoveredItem() const { return m_hoveredItem; }
+    void setHoveredItem(int index) { m_hoveredItem = index; }
+    int hoverCounter() const { return m_hoverCounter; }
+    int zoomStep() const { return m_zoomStep; }
+    bool isHovering() const { return m_hovering; }
+    void setHovering(bool hovering) { m_hovering = hovering; }
+    int autoscrollPause() const { return m_autoscrollPause; }
+    void setAutoscrollPause(int ticks) { m_autoscrollPause = static_cast<int16_t>(ticks); }
+    bool hasUnread() const { return m_hasUnread; }
+    void setHasUnread(bool unread) { m_hasUnread = unread; }
+    bool isDirty() const { return m_dirty; }
+    int activityFrame() const { return m_activityFrame; }
+    // The left edge of the item list for the tile's height and blanked slots.
+    int itemsLeft() const;
+    // Whether the tile wants animation passes now.
+    bool isMoving() const;
+
+private:
+    // Runs the work on the user-interface thread: now when there, else posted (dropped when
+    // the tile has gone by then).
+    void onUserInterfaceThread(std::function<void()>);
+    void storeLayout(const std::function<void(TileLayout&)>&);
+    // Measures items whose size is not known yet; under the item lock.
+    void measureItemsLocked();
+    // The item under the client position, or -1.
+    int itemAt(Point client);
+    void updateHover(Point client);
+    void choosePause(int index);
+    void resizeTo(Point screen);
+    void clickAt(Point client);
+    void setCursor(CursorShape);
+    void fitIntoWorkArea();
+    TileAppearance appearance() const;
+
+    TeskDocument& m_document;
+    TileHost& m_host;
+    Toolkit& m_toolkit;
+    Canvas m_canvas;
+    std::shared_ptr<std::atomic<bool>> m_alive;
+    std::atomic<bool> m_passQueued { false };
+    std::atomic<bool> m_moving { false };
+    std::atomic<bool> m_visible { false };
+    std::atomic<bool> m_zoomable { false };
+    bool m_placed { false };
+
+    bool m_dirty { false };
+    bool m_menuOpen { false };
+    TileDragMode m_dragMode { TileDragMode::None };
+    int m_pressX { 0 };
+    int m_pressY { 0 };
+    int64_t m_pressTime { 0 };
+    bool m_buttonHeld { false };
+    int m_activityFrame { 0 };
+    uint32_t m_activityTime { 0 };
+    int16_t m_autoscrollPause { 0 };
+    bool m_hasUnread { false };
+    int16_t m_hoverCounter { 0 };
+    bool m_hovering { false };
+    int16_t m_zoomStep { 0 };
+    int m_scrollX { 0 };
+    int m_scrollY { 0 };
+    int m_pressScrollX { 0 };
+    int m_pressScrollY { 0 };
+    int m_viewWidth { 0 };
+    int m_viewHeight { 0 };
+    int m_contentWidth { 0 };
+    int m_contentHeight { 0 };
+    int m_hoveredItem { -1 };
+    bool m_iconHidden { false };
+    bool m_badgeHidden { false };
+};

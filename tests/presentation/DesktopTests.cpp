@@ -1,0 +1,123 @@
+#include "presentation/Desktop.h"
+
+#include "core/Application.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "presentation/FakeToolkit.h"
+#include "presentation/MainWindow.h"
+#include "presentation/TeskTile.h"
+#include "presentation/TitleBar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct DesktopFixture : ::testing::Test
+{
+    FakeToolkit toolkit;
+    Application application;
+    std::vector<Point> savedOrigins;
+    std::unique_ptr<Desktop> desktop;
+    std::vector<std::unique_ptr<TeskDocument>> documents;
+    std::vector<std::unique_ptr<TileView>> tiles;
+
+    void SetUp() override
+    {
+        DesktopServices services;
+        services.originChanged = [this](Point origin) { savedOrigins.push_back(origin); };
+        desktop = std::make_unique<Desktop>(toolkit, application, std::move(services));
+        desktop->createMainWindow({ 50, 50 });
+        application.setWindows(desktop.get());
+    }
+
+    TeskTile& addTile(int column, int row, bool shown = true)
+    {
+        documents.push_back(std::make_unique<TeskDocument>("t" + std::to_string(documents.size()) + ".tesk"));
+        tiles.push_back(desktop->createTile(*documents.back()));
+        auto& tile = static_cast<TeskTile&>(*tiles.back());
+        tile.setCell(column, row);
+        tile.setCellSize(7, 2);
+        tile.setShown(shown);
+        return tile;
+    }
+};
+
+TEST_F(DesktopFixture, TheArrangementMovesTilesAndStoresTheOrigin)
+{
+    TeskTile& tile = addTile(1, 0);
+    EXPECT_EQ(tile.bounds().left, 50 + 26);
+    EXPECT_EQ(tile.bounds().top, 63);
+    desktop->mainWindow().moveArrangementBy(10, 20);
+    EXPECT_EQ(tile.bounds().left, 86);
+    EXPECT_EQ(tile.bounds().top, 83);
+    ASSERT_FALSE(savedOrigins.empty());
+    EXPECT_EQ(savedOrigins.back(), (Point { 60, 83 }));
+}
+
+TEST_F(DesktopFixture, MinimiseAndRestoreHideAndShowExactlyTheShownTiles)
+{
+    TeskTile& shown = addTile(0, 0);
+    TeskTile& hidden = addTile(0, 2, false);
+    application.minimise(false);
+    EXPECT_FALSE(shown.canvas().isVisible());
+    EXPECT_FALSE(hidden.canvas().isVisible());
+    // Without a tray the bars stay, so the tiles can come back.
+    EXPECT_TRUE(desktop->mainWindow().titleBar()->canvas().isVisible());
+    application.restore(false);
+    EXPECT_TRUE(shown.canvas().isVisible());
+    EXPECT_FALSE(hidden.canvas().isVisible());
+    EXPECT_TRUE(shown.isShown());
+    EXPECT_FALSE(hidden.isShown());
+}
+
+TEST_F(DesktopFixture, AlwaysOnTopAndAlphaReachBarsAndTiles)
+{
+    TeskTile& tile = addTile(0, 0);
+    application.setAlwaysOnTop(true);
+    application.setAlpha(100);
+    EXPECT_TRUE(tile.canvas().isTopmost());
+    EXPECT_TRUE(desktop->mainWindow().titleBar()->canvas().isTopmost());
+    EXPECT_EQ(tile.canvas().alpha(), 100);
+    EXPECT_EQ(desktop->mainWindow().titleBar()->canvas().alpha(), 100);
+}
+
+TEST_F(DesktopFixture, TheWheelGoesToTheShownTileUnderThePointer)
+{
+    TeskTile& upper = addTile(0, 0);
+    TeskTile& lower = addTile(0, 2);
+    TeskTile& hidden = addTile(0, 4, false);
+    for (TeskTile* tile : { &upper, &lower, &hidden }) {
+        for (int i = 0; i < 10; ++i) {
+            auto item = std::make_unique<TeskItem>(tile->document());
+            item->setTitleAsRead("item");
+            TeskItem* raw = item.get();
+            tile->document().restoreItem(std::move(item));
+            raw->setSize({ 30, 13 });
+        }
+        tile->measureContent();
+    }
+    Rect b = lower.bounds();
+    EXPECT_TRUE(desktop->routeWheel({ b.left + 40, b.top + 20 }, -120));
+    EXPECT_EQ(lower.scrollY(), -13);
+    EXPECT_EQ(upper.scrollY(), 0);
+
+    Rect h = hidden.bounds();
+    EXPECT_FALSE(desktop->routeWheel({ h.left + 40, h.top + 20 }, -120));
+    EXPECT_FALSE(desktop->routeWheel({ b.left + 40, b.top + 20 }, -120, true)) << "a dialog holds the input";
+    EXPECT_EQ(lower.scrollY(), -13);
+}
+
+TEST_F(DesktopFixture, ANewTileGoesToAFreeCell)
+{
+    addTile(0, 0);
+    TeskTile& second = addTile(0, 0);
+    desktop->placeTile(second, false);
+    EXPECT_EQ(second.layout().nx, 0);
+    EXPECT_EQ(second.layout().ny, 2);
+    EXPECT_EQ(second.bounds().top, 63 + 52);
+}
+
+}

@@ -1,0 +1,416 @@
+#include "presentation/TeskTile.h"
+
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "presentation/FakeTileHost.h"
+#include "presentation/FakeToolkit.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WheelDown = 0xFF88; // -120 as a 16-bit wheel delta
+constexpr int WheelUp = 120;
+
+struct TileFixture : ::testing::Test
+{
+    FakeToolkit toolkit;
+    FakeTileHost host { toolkit };
+    TeskDocument document { "test.tesk" };
+    std::unique_ptr<TeskTile> tile = std::make_unique<TeskTile>(document, host, toolkit);
+
+    // A 7 by 2 tile at cell (0, 0): its item view is 154 by 43.
+    void SetUp() override
+    {
+        tile->setCell(0, 0);
+        tile->setCellSize(7, 2);
+    }
+
+    TeskItem* addItem(const std::string& title, int height = 13, bool visited = false, int width = 40)
+    {
+        auto item = std::make_unique<TeskItem>(document);
+        item->setTitleAsRead(title);
+        item->setVisited(visited);
+        TeskItem* raw = item.get();
+        document.restoreItem(std::move(item));
+        raw->setSize({ width, height });
+        tile->measureContent();
+        return raw;
+    }
+
+    void addItems(int count, int height = 13)
+    {
+        for (int i = 0; i < count; ++i)
+            addItem("item " + std::to_string(i), height);
+    }
+
+    std::vector<std::string> menu()
+    {
+        toolkit.menuAnswer = 0;
+        tile->showMenu({ 40, 30 });
+        return toolkit.lastMenu;
+    }
+};
+
+TEST_F(TileFixture, TheItemViewFollowsTheBounds)
+{
+    struct Case
+    {
+        int columns;
+        int rows;
+        int viewWidth;
+        int viewHeight;
+    };
+    for (Case c : { Case { 7, 2, 154, 43 }, Case { 7, 1, 128, 17 }, Case { 3, 4, 50, 95 } }) {
+        tile->setCellSize(c.columns, c.rows);
+        EXPECT_EQ(tile->viewWidth(), c.viewWidth) << c.columns << "x" << c.rows;
+        EXPECT_EQ(tile->viewHeight(), c.viewHeight) << c.columns << "x" << c.rows;
+    }
+}
+
+TEST_F(TileFixture, SnappingRoundsToTheNearerGridLine)
+{
+    struct Case
+    {
+        int dx;
+        int dy;
+        int column;
+        int row;
+    };
+    // A left or top edge 14 pixels past a grid line goes on to the next; 13 pixels goes back.
+    const Case cases[] = { { 14, 0, 3, 1 }, { 13, 0, 2, 1 }, { -13, 0, 1, 1 }, { -12, 0, 2, 1 },
+        { 0, 14, 2, 2 }, { 0, 13, 2, 1 } };
+    for (const Case& c : cases) {
+        tile->setCell(2, 1);
+        Rect b = tile->bounds();
+        tile->setTileBounds({ b.left + c.dx, b.top + c.dy, b.right + c.dx, b.bottom + c.dy });
+        tile->snapToGrid(true);
+        TileLayout layout = tile->layout();
+        EXPECT_EQ(layout.nx, c.column) << c.dx << "," << c.dy;
+        EXPECT_EQ(layout.ny, c.row) << c.dx << "," << c.dy;
+        EXPECT_EQ(tile->bounds(), Rect::fromSize(50 + 26 * c.column, 63 + 26 * c.row, 182, 52));
+    }
+}
+
+TEST_F(TileFixture, ResizingStopsAtOneCell)
+{
+    Rect b = tile->bounds();
+    tile->leftDown({ b.width() - 3, b.height() - 3 }, 1000);
+    EXPECT_EQ(tile->dragMode(), TileDragMode::ResizeBottomRight);
+    tile->mouseMove({ -300, -300 }, true, 1100);
+    EXPECT_EQ(tile->bounds(), Rect::fromSize(b.left, b.top, 26, 26));
+    tile->leftUp({ -300, -300 }, 1200);
+    TileLayout layout = tile->layout();
+    EXPECT_EQ(layout.nw, 1u);
+    EXPECT_EQ(layout.nh, 1u);
+    EXPECT_TRUE(tile->isSmall());
+}
+
+TEST_F(TileFixture, APressChoosesTheDragModeByItsZone)
+{
+    struct Case
+    {
+        Point at;
+        TileDragMode mode;
+    };
+    // 182 by 52, title band 5.
+    const Case cases[] = {
+        { { 50, 8 }, TileDragMode::Move },
+        { { 9, 43 }, TileDragMode::ResizeBottomLeft },
+        { { 5, 20 }, TileDragMode::ResizeLeft },
+        { { 9, 20 }, TileDragMode::Pending },
+        { { 173, 43 }, TileDragMode::ResizeBottomRight },
+        { { 177, 20 }, TileDragMode::ResizeRight },
+        { { 173, 20 }, TileDragMode::Pending },
+        { { 80, 47 }, TileDragMode::ResizeBottom },
+        { { 80, 46 }, TileDragMode::Pending },
+        { { 80, 9 }, TileDragMode::Pending },
+    };
+    for (const Case& c : cases) {
+        tile->leftDown(c.at, 1000);
+        EXPECT_EQ(tile->dragMode(), c.mode) << c.at.x << "," << c.at.y;
+        tile->leftUp(c.at, 5000);
+        tile->setCell(0, 0);
+        tile->setCellSize(7, 2);
+    }
+}
+
+TEST_F(TileFixture, TheWheelStepsByWholeItemsWithinTheList)
+{
+    addItems(10); // 130 pixels in a 43-pixel view
+    struct Case
+    {
+        int from;
+        int delta;
+        int to;
+    };
+    const Case cases[] = {
+        { 0, WheelUp, 0 }, // the top: nothing
+        { 0, WheelDown, -13 },
+        { -78, WheelDown, -91 },
+        { -91, WheelDown, -91 }, // the end: nothing
+        { -26, WheelUp, -13 },
+        { -5, 0, 0 }, // less than half of the top item hidden: shown whole
+        { -9, 0, -13 }, // more than half hidden: the next starts at the top
+        { -13, 0, -13 },
+    };
+    for (const Case& c : cases) {
+        tile->setScrollY(c.from);
+        tile->scrollBy(c.delta);
+        EXPECT_EQ(tile->scrollY(), c.to) << c.from << " by " << c.delta;
+    }
+}
+
+TEST_F(TileFixture, TheWheelDoesNothingWhenTheListFits)
+{
+    addItems(3);
+    tile->scrollBy(WheelDown);
+    EXPECT_EQ(tile->scrollY(), 0);
+}
+
+TEST_F(TileFixture, DragScrollingStaysWithinTheList)
+{
+    addItems(9, 13);
+    addItem("a wide one", 13, false, 300); // 130 high, 300 wide in a 154 by 43 view
+    Rect b = tile->bounds();
+    tile->leftDown({ 60, 20 }, 1000);
+    EXPECT_EQ(tile->dragMode(), TileDragMode::Pending);
+    tile->mouseMove({ 60, 22 }, true, 1010);
+    EXPECT_EQ(tile->dragMode(), TileDragMode::Scroll);
+    EXPECT_EQ(tile->scrollY(), 0);
+
+    tile->mouseMove({ -400, -300 }, true, 1020);
+    EXPECT_EQ(tile->scrollX(), 154 - 300);
+    EXPECT_EQ(tile->scrollY(), 43 - 130 - 1);
+    tile->mouseMove({ 60, 5 }, true, 1030);
+    EXPECT_EQ(tile->scrollY(), -15);
+    tile->mouseMove({ 400, 400 }, true, 1040);
+    EXPECT_EQ(tile->scrollX(), 0);
+    EXPECT_EQ(tile->scrollY(), 0);
+
+    tile->mouseMove({ 60, -12 }, true, 1050);
+    tile->leftUp({ 60, -12 }, 1060);
+    EXPECT_EQ(tile->dragMode(), TileDragMode::None);
+    EXPECT_EQ(tile->scrollX(), 0);
+    EXPECT_EQ(tile->scrollY(), -26); // snapped to a whole item
+    EXPECT_EQ(tile->bounds(), b);
+}
+
+// Ticks until the autoscroll stops at an item; the pause it chose.
+int scrollToNextPause(TeskTile& tile)
+{
+    tile.setAutoscrollPause(0);
+    for (int i = 0; i < 200; ++i) {
+        tile.autoscrollStep();
+        if (tile.autoscrollPause() > 0)
+            return tile.autoscrollPause();
+    }
+    return 0;
+}
+
+TEST_F(TileFixture, AutoscrollPausesLongerOnUnreadItems)
+{
+    host.settings.autoscroll = true;
+    addItem("first", 13, true);
+    TeskItem* second = addItem("second", 13, false);
+    addItems(8);
+    tile->setHasUnread(true);
+
+    int pause = scrollToNextPause(*tile);
+    EXPECT_EQ(tile->scrollY(), -13);
+    EXPECT_EQ(pause, 140);
+
+    second->setVisited(true);
+    tile->setScrollY(0);
+    EXPECT_EQ(scrollToNextPause(*tile), 4);
+
+    // Two ticks per pixel while moving.
+    tile->setScrollY(0);
+    tile->setAutoscrollPause(0);
+    for (int i = 0; i < 9; ++i)
+        tile->autoscrollStep();
+    EXPECT_EQ(tile->scrollY(), -5);
+}
+
+TEST_F(TileFixture, AutoscrollWrapsAtTheEndAndWaitsOnAReadList)
+{
+    host.settings.autoscroll = true;
+    addItems(10);
+    tile->setHasUnread(true);
+    tile->setScrollY(-129);
+    tile->setAutoscrollPause(0);
+    tile->autoscrollStep();
+    EXPECT_EQ(tile->scrollY(), 0);
+
+    tile->setHasUnread(false);
+    tile->setScrollY(-20);
+    tile->setAutoscrollPause(0);
+    for (int i = 0; i < 10; ++i)
+        tile->autoscrollStep();
+    EXPECT_EQ(tile->scrollY(), -20);
+}
+
+TEST_F(TileFixture, ASmallTileGrowsAfterTheDelayAndShrinksAfterTheFade)
+{
+    tile->setCellSize(2, 1);
+    tile->setZoomSize(7, 2);
+    tile->setSmall(true);
+    tile->setHovering(true);
+    Rect normal = tile->bounds();
+
+    for (int i = 0; i < 24; ++i)
+        tile->hoverStep(true);
+    EXPECT_EQ(tile->hoverCounter(), 24);
+    EXPECT_EQ(tile->zoomStep(), 0);
+    EXPECT_EQ(tile->bounds(), normal);
+    tile->hoverStep(true);
+    EXPECT_EQ(tile->zoomStep(), 1);
+    EXPECT_EQ(host.active, tile.get());
+    EXPECT_EQ(host.frontRequests, 1);
+    for (int i = 0; i < 7; ++i)
+        tile->hoverStep(true);
+    EXPECT_EQ(tile->zoomStep(), 8);
+    EXPECT_EQ(tile->bounds(), Rect::fromSize(normal.left, normal.top, 182, 52));
+
+    for (int i = 0; i < 24; ++i)
+        tile->hoverStep(false);
+    EXPECT_EQ(tile->hoverCounter(), 0);
+    EXPECT_EQ(tile->zoomStep(), 8);
+    for (int i = 0; i < 8; ++i)
+        tile->hoverStep(false);
+    EXPECT_EQ(tile->zoomStep(), 0);
+    EXPECT_EQ(tile->bounds(), normal);
+}
+
+TEST_F(TileFixture, AClickOpensWithin400Ms)
+{
+    addItems(3);
+    struct Case
+    {
+        int hovered;
+        int64_t held;
+        int32_t click;
+    };
+    const Case cases[] = {
+        { 1, 399, 1 },
+        { 1, 400, TeskDocument::NoClick },
+        { -1, 100, TeskDocument::TitleClick },
+    };
+    for (const Case& c : cases) {
+        document.setPendingClick(TeskDocument::NoClick);
+        tile->leftDown({ 60, 20 }, 10'000);
+        tile->setHoveredItem(c.hovered);
+        tile->leftUp({ 60, 20 }, 10'000 + c.held);
+        EXPECT_EQ(document.pendingClick(), c.click) << c.hovered << " held " << c.held;
+    }
+}
+
+TEST_F(TileFixture, AClickOnAnEmptyTesksListOpensItsSetup)
+{
+    host.setupExists = true;
+    tile->leftDown({ 60, 20 }, 1000);
+    tile->leftUp({ 60, 20 }, 1100);
+    EXPECT_EQ(host.setupsOpened, 1);
+    EXPECT_EQ(document.pendingClick(), TeskDocument::NoClick);
+}
+
+TEST_F(TileFixture, TheContextMenuShowsWhatTheStateAllows)
+{
+    using Menu = std::vector<std::string>;
+    EXPECT_EQ(menu(), (Menu { "Refresh", "-", "Hide Tesk", "Delete Tesk", "-", "Tesk Setup" }));
+
+    document.setCountdown(5);
+    host.developer = true;
+    EXPECT_EQ(
+        menu(), (Menu { "Stop Refresh", "-", "Hide Tesk", "Delete Tesk", "Reload Tesk", "-", "Tesk Setup" }));
+    document.setCountdown(0);
+    host.developer = false;
+
+    addItem("read", 13, true);
+    addItem("unread", 13, false);
+    EXPECT_EQ(menu(),
+        (Menu { "Refresh", "-", "Dismiss All Items", "Delete Visited Items", "-", "Hide Tesk", "Delete Tesk",
+            "-", "Tesk Setup" }));
+    tile->setHoveredItem(1);
+    EXPECT_EQ(menu(),
+        (Menu { "Refresh", "-", "Dismiss All Items", "Delete Visited Items", "Dismiss This Item",
+            "Delete This Item", "-", "Hide Tesk", "Delete Tesk", "-", "Tesk Setup" }));
+    tile->setHoveredItem(0);
+    EXPECT_EQ(menu(),
+        (Menu { "Refresh", "-", "Dismiss All Items", "Delete Visited Items", "Delete This Item", "-",
+            "Hide Tesk", "Delete Tesk", "-", "Tesk Setup" }));
+    EXPECT_EQ(tile->dragMode(), TileDragMode::None);
+}
+
+TEST_F(TileFixture, TheMenuTitleIsGreyedWithoutADefaultLink)
+{
+    TemporaryFolder folder;
+    folder.write("test.tesk", "<tesk><identity><title>News</title></identity></tesk>");
+    ASSERT_TRUE(document.loadFile(folder.path() + "/"));
+    std::vector<std::string> entries = menu();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0], "News (greyed)");
+    EXPECT_EQ(entries[1], "-");
+    document.setDefaultLink("http://127.0.0.1/");
+    EXPECT_EQ(menu()[0], "News");
+}
+
+TEST_F(TileFixture, MenuActionsChangeTheItems)
+{
+    addItem("read", 13, true);
+    TeskItem* unread = addItem("unread", 13, false);
+    addItem("other", 13, false);
+
+    tile->setHoveredItem(1);
+    tile->performMenuEntry(TileMenuEntry::DismissThis);
+    EXPECT_TRUE(unread->visited());
+
+    tile->performMenuEntry(TileMenuEntry::DeleteVisited);
+    ASSERT_EQ(document.visibleItems().count(), 1u);
+    EXPECT_EQ(document.visibleItems().at(0)->title(), "other");
+    EXPECT_EQ(tile->contentHeight(), 13);
+
+    tile->performMenuEntry(TileMenuEntry::DismissAll);
+    EXPECT_TRUE(document.visibleItems().at(0)->visited());
+
+    tile->performMenuEntry(TileMenuEntry::Refresh);
+    EXPECT_EQ(document.countdown(), 1);
+    ASSERT_EQ(host.onlineRequests.size(), 1u);
+    EXPECT_TRUE(host.onlineRequests[0]);
+    tile->performMenuEntry(TileMenuEntry::StopRefresh);
+    EXPECT_EQ(document.countdown(), 0);
+}
+
+TEST_F(TileFixture, ClosingATileWindowEndsTheProgram)
+{
+    bool allow = true;
+    tile->onEvent(tile->canvas(), EventCode::CloseQuery, reinterpret_cast<long>(&allow), 0);
+    EXPECT_FALSE(allow);
+    EXPECT_EQ(host.quits, 1);
+}
+
+TEST_F(TileFixture, ATileStoredOffEveryScreenComesBack)
+{
+    TileLayout layout;
+    layout.nx = 200;
+    layout.ny = 100;
+    layout.nw = 7;
+    layout.nh = 2;
+    layout.zw = 7;
+    layout.zh = 2;
+    document.setLayout(layout);
+    tile->placeAtSavedPosition();
+    Rect b = tile->bounds();
+    EXPECT_LE(b.right, 1920);
+    EXPECT_LE(b.bottom, 1080);
+    EXPECT_EQ((b.left - 50) % 26, 0);
+    EXPECT_EQ((b.top - 63) % 26, 0);
+    EXPECT_EQ(tile->layout().nx, (b.left - 50) / 26);
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "toolkit/Geometry.h"
+
+// A display of the test's own: Xvfb on a free display number (reported through -displayfd,
+// no TCP) with openbox as window manager, both ended with the session. Programs run with
+// DISPLAY pointing at it; xdotool moves the real pointer and reads window geometry.
+class XSession
+{
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool isRunning() const { return !m_display.empty(); }
+    const std::string& display() const { return m_display; }
+
+    // Runs an xdotool command line (arguments split at blanks) and answers its output.
+    std::string xdotool(const std::string& arguments) const;
+    // The top-level windows of the process that are mapped, with their geometry.
+    std::vector<Rect> visibleWindows(pid_t) const;
+    // Polls until the condition holds on the process's visible windows.
+    bool waitForWindows(pid_t, const std::function<bool(const std::vector<Rect>&)>&,
+        std::chrono::seconds limit = std::chrono::seconds(30)) const;
+
+    // Real pointer input.
+    void moveTo(Point) const;
+    void press(int button) const;
+    void release(int button) const;
+    void click(Point, int button = 1) const;
+    // Presses at from, moves in steps to to, releases.
+    void drag(Point from, Point to) const;
+    void key(const std::string& name) const;
+
+private:
+    pid_t m_xvfb { -1 };
+    pid_t m_windowManager { -1 };
+    std::string m_display;
+};
