@@ -13,7 +13,8 @@ namespace {
 
 int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -72,16 +73,25 @@ void Canvas::setZOrder(Canvas* after, ZOrderActivation activation, ZOrderRequest
     if (activation == ZOrderActivation::Activate && request == ZOrderRequest::Deferred) {
         if (m_zOrderPending.exchange(true))
             return;
-        m_toolkit.post([this, after] {
+        m_toolkit.post([this, alive = lifetime(),
+                           afterAlive = after ? after->lifetime() : std::weak_ptr<Component*>(), after] {
+            if (alive.expired())
+                return;
             m_zOrderPending = false;
-            placeZOrder(after, ZOrderActivation::Activate, MaximumPlacementRetries);
+            if (!(after && afterAlive.expired()))
+                placeZOrder(after, ZOrderActivation::Activate, MaximumPlacementRetries);
         });
         return;
     }
     if (m_toolkit.isUserInterfaceThread())
         placeZOrder(after, activation, MaximumPlacementRetries);
     else
-        m_toolkit.post([this, after, activation] { placeZOrder(after, activation, MaximumPlacementRetries); });
+        m_toolkit.post(
+            [this, alive = lifetime(), afterAlive = after ? after->lifetime() : std::weak_ptr<Component*>(),
+                after, activation] {
+                if (!alive.expired() && !(after && afterAlive.expired()))
+                    placeZOrder(after, activation, MaximumPlacementRetries);
+            });
 }
 
 void Canvas::placeZOrder(Canvas* after, ZOrderActivation activation, int retriesLeft)
@@ -94,7 +104,12 @@ void Canvas::placeZOrder(Canvas* after, ZOrderActivation activation, int retries
     // Refused: warn (rarely) and try again a few times, each time from the event loop.
     m_toolkit.warnPlacementFailure(nowMs());
     if (retriesLeft > 0)
-        m_toolkit.post([this, after, activation, retriesLeft] { placeZOrder(after, activation, retriesLeft - 1); });
+        m_toolkit.post(
+            [this, alive = lifetime(), afterAlive = after ? after->lifetime() : std::weak_ptr<Component*>(),
+                after, activation, retriesLeft] {
+                if (!alive.expired() && !(after && afterAlive.expired()))
+                    placeZOrder(after, activation, retriesLeft - 1);
+            });
 }
 
 void Canvas::setTopmost(bool on)

@@ -22,6 +22,7 @@ Component::Component(Toolkit& toolkit, PeerKind kind)
 
 Component::~Component()
 {
+    m_lifetime.reset();
     releasePeer();
     dispose();
 }
@@ -149,7 +150,10 @@ void Component::requestFocus(FocusDirection direction, Component* origin)
         takeFocus(direction, origin);
         return;
     }
-    m_toolkit.post([this, direction, origin] { takeFocus(direction, origin); });
+    m_toolkit.post([this, alive = lifetime(), direction, origin] {
+        if (!alive.expired())
+            takeFocus(direction, origin);
+    });
 }
 
 void Component::setFont(Font* font, FontOwnership ownership)

@@ -102,6 +102,8 @@ protected:
     bool command(PeerCommand);
     // Deletes the peer (and with it the native window) before the component's own data.
     void releasePeer();
+    // Work posted to the user-interface thread checks this first: it expires with the component.
+    std::weak_ptr<Component*> lifetime() const { return m_lifetime; }
 
     Toolkit& m_toolkit;
 
@@ -122,4 +124,5 @@ private:
     int m_cachedWidth { 0 };
     bool m_sizeCached { false };
     int m_id { 0 };
+    std::shared_ptr<Component*> m_lifetime { std::make_shared<Component*>(this) };
 };

@@ -19,7 +19,8 @@ Container::~Container()
 Component* Container::neighbour(const Component& child, FocusDirection direction)
 {
     std::lock_guard guard(m_childLock);
-    auto found = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == &child; });
+    auto found = std::find_if(
+        m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == &child; });
     if (found == m_children.end())
         return nullptr;
     if (direction == FocusDirection::Backward)
@@ -52,7 +53,8 @@ std::unique_ptr<Component> Container::remove(Component& child)
     std::unique_ptr<Component> removed;
     {
         std::lock_guard guard(m_childLock);
-        auto found = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == &child; });
+        auto found = std::find_if(
+            m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == &child; });
         if (found == m_children.end())
             return nullptr;
         removed = std::move(*found);
@@ -185,7 +187,8 @@ bool Container::enterChildren(FocusDirection direction, Component* origin)
     {
         std::lock_guard guard(m_childLock);
         if (!m_children.empty())
-            start = direction == FocusDirection::Backward ? m_children.back().get() : m_children.front().get();
+            start
+                = direction == FocusDirection::Backward ? m_children.back().get() : m_children.front().get();
     }
     if (!start)
         return false;

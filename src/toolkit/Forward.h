@@ -13,6 +13,7 @@ class Painter;
 class Peer;
 class PopupMenu;
 class Toolkit;
+class WheelRouter;
 class WindowPosBatch;
 struct PeerArgs;
 struct Point;

@@ -22,13 +22,20 @@ struct Rect
     constexpr int width() const { return right - left; }
     constexpr int height() const { return bottom - top; }
     constexpr bool isEmpty() const { return right <= left || bottom <= top; }
-    constexpr bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    constexpr bool contains(Point p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     constexpr bool intersects(const Rect& o) const
     {
-        return std::max(left, o.left) < std::min(right, o.right) && std::max(top, o.top) < std::min(bottom, o.bottom);
+        return std::max(left, o.left) < std::min(right, o.right)
+            && std::max(top, o.top) < std::min(bottom, o.bottom);
     }
     constexpr Rect movedTo(int x, int y) const { return { x, y, x + width(), y + height() }; }
-    static constexpr Rect fromSize(int x, int y, int width, int height) { return { x, y, x + width, y + height }; }
+    static constexpr Rect fromSize(int x, int y, int width, int height)
+    {
+        return { x, y, x + width, y + height };
+    }
 
     constexpr bool operator==(const Rect&) const = default;
 };

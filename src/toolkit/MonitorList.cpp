@@ -11,7 +11,8 @@ constexpr int64_t refreshSeconds = 5;
 
 int64_t monotonicSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -30,7 +30,9 @@ struct PeerArgs
 class Peer
 {
 public:
-    explicit Peer(PeerKind kind) : m_kind(kind) { }
+    explicit Peer(PeerKind kind)
+        : m_kind(kind)
+    { }
     virtual ~Peer() = default;
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;

@@ -4,5 +4,6 @@
 
 bool hasNativePeer(int kindNumber)
 {
-    return kindNumber == static_cast<int>(PeerKind::Canvas) || kindNumber == static_cast<int>(PeerKind::AppFrame);
+    return kindNumber == static_cast<int>(PeerKind::Canvas)
+        || kindNumber == static_cast<int>(PeerKind::AppFrame);
 }

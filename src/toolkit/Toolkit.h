@@ -13,6 +13,7 @@ class Component;
 class MonitorSource;
 class Peer;
 class PopupMenu;
+class WheelRouter;
 
 enum class MessageBoxIcon : unsigned char { None, Information, Warning, Error, Question };
 enum class MessageBoxAnswer : unsigned char { Ok, Yes, No, Cancel };
@@ -46,10 +47,15 @@ public:
     virtual Point cursorPosition() = 0;
     virtual void beep() = 0;
 
+    // Where wheel input of every window goes; none drops it. Set by the application.
+    void setWheelRouter(WheelRouter* router) { m_wheelRouter = router; }
+    WheelRouter* wheelRouter() const { return m_wheelRouter; }
+
     // Beeps for a window placement the window system refused, at most once a minute
     // (a placement is retried; a beep per retry would be a tone in a loop).
     void warnPlacementFailure(int64_t nowMs);
 
 private:
     std::atomic<int64_t> m_lastWarning { -1 };
+    std::atomic<WheelRouter*> m_wheelRouter { nullptr };
 };

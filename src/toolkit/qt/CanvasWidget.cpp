@@ -3,10 +3,13 @@
 #include "gfx/DrawSurface.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/EventListener.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/WheelRouter.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace {
 
@@ -48,7 +51,8 @@ bool CanvasWidget::report(int code, QMouseEvent* event)
     if (!m_canvas || !m_canvas->listener())
         return false;
     QPoint p = event->position().toPoint();
-    return m_canvas->listener()->onEvent(*m_canvas, static_cast<EventCode>(code), buttonState(event), packPoint(p.x(), p.y()));
+    return m_canvas->listener()->onEvent(
+        *m_canvas, static_cast<EventCode>(code), buttonState(event), packPoint(p.x(), p.y()));
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event)
@@ -87,10 +91,24 @@ void CanvasWidget::moveEvent(QMoveEvent*)
     }
 }
 
+void CanvasWidget::wheelEvent(QWheelEvent* event)
+{
+    WheelRouter* router = m_canvas ? m_canvas->toolkit().wheelRouter() : nullptr;
+    int delta = event->angleDelta().y();
+    if (!router || delta == 0) {
+        event->ignore();
+        return;
+    }
+    QPoint at = event->globalPosition().toPoint();
+    router->routeWheel(at.x(), at.y(), delta, m_canvas);
+    event->accept();
+}
+
 void CanvasWidget::closeEvent(QCloseEvent* event)
 {
     bool allow = true;
     if (m_canvas)
-        m_canvas->handleEvent(EventKind::Peer, static_cast<int>(EventCode::CloseQuery), reinterpret_cast<long>(&allow), 0);
+        m_canvas->handleEvent(
+            EventKind::Peer, static_cast<int>(EventCode::CloseQuery), reinterpret_cast<long>(&allow), 0);
     event->setAccepted(allow);
 }

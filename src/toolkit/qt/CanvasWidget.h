@@ -20,6 +20,7 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void moveEvent(QMoveEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
 private:

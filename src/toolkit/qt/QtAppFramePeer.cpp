@@ -4,6 +4,7 @@
 #include "toolkit/Component.h"
 #include "toolkit/EventListener.h"
 #include "toolkit/qt/FrameOutline.h"
+#include "toolkit/qt/X11Windows.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -46,7 +47,12 @@ QtAppFramePeer::QtAppFramePeer(Toolkit& toolkit)
 QtAppFramePeer::~QtAppFramePeer()
 {
     m_component = nullptr;
-    onUserInterfaceThread([this] { destroyWindow(); });
+    if (!onUserInterfaceThread([this] { destroyWindow(); })) {
+        // The loop has ended: widgets must not be deleted on another thread, and the process
+        // is about to end anyway.
+        (void)m_tray.release();
+        (void)m_owner.release();
+    }
 }
 
 uint64_t QtAppFramePeer::nativeWindow() const
@@ -72,8 +78,10 @@ void QtAppFramePeer::createWindow()
     m_owner->setWindowTitle(QStringLiteral("Vosh"));
     m_owner->setWindowIcon(programIcon(QStringLiteral("nimbrel-256")));
     m_window = m_owner->winId();
-    m_activation = connect(qApp, &QGuiApplication::applicationStateChanged, this,
-        [this](Qt::ApplicationState state) { report(EventCode::AppActivate, state == Qt::ApplicationActive ? 1 : 0, 0); });
+    m_activation
+        = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+              report(EventCode::AppActivate, state == Qt::ApplicationActive ? 1 : 0, 0);
+          });
 }
 
 void QtAppFramePeer::destroyWindow()
@@ -88,28 +96,53 @@ void QtAppFramePeer::showTrayIcon(int frame, const QString& tip)
 {
     if (!m_tray) {
         m_tray = std::make_unique<QSystemTrayIcon>();
-        connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            QPoint at = QCursor::pos();
-            long where = packPoint(at.x(), at.y());
-            switch (reason) {
-            case QSystemTrayIcon::Trigger:
-                report(EventCode::LeftDown, where, 0);
-                report(EventCode::LeftUp, where, 0);
-                break;
-            case QSystemTrayIcon::DoubleClick:
-                report(EventCode::LeftDoubleClick, where, 0);
-                break;
-            case QSystemTrayIcon::Context:
-                report(EventCode::RightUp, where, 0);
-                break;
-            default:
-                break;
-            }
-        });
+        connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                QPoint at = QCursor::pos();
+                long where = packPoint(at.x(), at.y());
+                switch (reason) {
+                case QSystemTrayIcon::Trigger:
+                    report(EventCode::LeftDown, where, 0);
+                    report(EventCode::LeftUp, where, 0);
+                    break;
+                case QSystemTrayIcon::DoubleClick:
+                    report(EventCode::LeftDoubleClick, where, 0);
+                    break;
+                case QSystemTrayIcon::Context:
+                    report(EventCode::RightUp, where, 0);
+                    break;
+                default:
+                    break;
+                }
+            });
     }
     m_tray->setIcon(artworkIcon(QStringLiteral("tray-%1").arg(std::clamp(frame, 0, trayFrames - 1))));
     m_tray->setToolTip(tip);
     m_tray->show();
+}
+
+std::optional<Rect> QtAppFramePeer::trayGeometry() const
+{
+    if (!m_tray || !m_tray->isVisible())
+        return std::nullopt;
+    // An icon embedded in an X tray knows its place only through the X server: Qt answers its
+    // position before the tray host took it in.
+    if (X11Windows::isAvailable()) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0 || !widget->isVisible())
+                continue;
+            std::optional<Rect> r = X11Windows::rootGeometry(static_cast<uint32_t>(widget->winId()));
+            if (!r || r->isEmpty())
+                return std::nullopt;
+            qreal ratio = widget->devicePixelRatioF();
+            return Rect::fromSize(qRound(r->left / ratio), qRound(r->top / ratio), qRound(r->width() / ratio),
+                qRound(r->height() / ratio));
+        }
+    }
+    QRect g = m_tray->geometry();
+    if (g.isEmpty())
+        return std::nullopt;
+    return Rect::fromSize(g.x(), g.y(), g.width(), g.height());
 }
 
 bool QtAppFramePeer::handleHere(PeerCommand command, const PeerArgs& args)
@@ -131,12 +164,10 @@ bool QtAppFramePeer::handleHere(PeerCommand command, const PeerArgs& args)
     case PeerCommand::IsTrayAvailable:
         return QSystemTrayIcon::isSystemTrayAvailable();
     case PeerCommand::TrayIconGeometry: {
-        if (!m_tray || !m_tray->isVisible())
+        std::optional<Rect> g = trayGeometry();
+        if (!g || !args.rectOut)
             return false;
-        QRect g = m_tray->geometry();
-        if (g.isEmpty() || !args.rectOut)
-            return false;
-        *args.rectOut = Rect::fromSize(g.x(), g.y(), g.width(), g.height());
+        *args.rectOut = *g;
         return true;
     }
     case PeerCommand::SetBigIcon: {
@@ -147,11 +178,10 @@ bool QtAppFramePeer::handleHere(PeerCommand command, const PeerArgs& args)
         return true;
     }
     case PeerCommand::Animate: {
-        if (!m_tray || !m_tray->isVisible())
-            return true;
-        QRect tray = m_tray->geometry();
-        if (tray.isEmpty())
+        std::optional<Rect> place = trayGeometry();
+        if (!place)
             return true; // nowhere to go: no animation
+        QRect tray(place->left, place->top, place->width(), place->height());
         QRect given(args.rect.left, args.rect.top, args.rect.width(), args.rect.height());
         if (args.flag)
             FrameOutline::play(tray, given);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QWidget;
@@ -30,6 +31,8 @@ private:
     void destroyWindow();
     void showTrayIcon(int frame, const QString& tip);
     void report(EventCode, long param1, long param2);
+    // The tray icon's place on the screen, none while unknown.
+    std::optional<Rect> trayGeometry() const;
 
     std::unique_ptr<QWidget> m_owner;
     std::unique_ptr<QSystemTrayIcon> m_tray;

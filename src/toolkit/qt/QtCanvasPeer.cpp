@@ -15,7 +15,13 @@ QtCanvasPeer::QtCanvasPeer(Toolkit& toolkit)
 QtCanvasPeer::~QtCanvasPeer()
 {
     m_component = nullptr;
-    onUserInterfaceThread([this] { destroyWindow(); });
+    if (!onUserInterfaceThread([this] { destroyWindow(); })) {
+        // The loop has ended: a widget must not be deleted on another thread, and the
+        // process is about to end anyway.
+        if (m_widget)
+            m_widget->forgetCanvas();
+        (void)m_widget.release();
+    }
 }
 
 uint64_t QtCanvasPeer::nativeWindow() const
@@ -59,7 +65,8 @@ bool QtCanvasPeer::handleHere(PeerCommand command, const PeerArgs& args)
         return m_widget != nullptr;
     }
     if (command == PeerCommand::IsFullyVisible)
-        return m_widget && m_widget->isVisible() && X11Windows::isFullyVisible(static_cast<uint32_t>(m_window));
+        return m_widget && m_widget->isVisible()
+            && X11Windows::isFullyVisible(static_cast<uint32_t>(m_window));
     if (!m_widget)
         return command != PeerCommand::PreferredSize || !args.size ? true : (*args.size = {}, true);
     switch (command) {
@@ -150,5 +157,7 @@ void QtCanvasPeer::applyTopmost(bool on)
 
 void QtCanvasPeer::applyAlpha(int alpha)
 {
-    m_widget->setWindowOpacity(alpha > 254 ? 1.0 : alpha / 255.0);
+    // On X11 the property is written directly, so that full opacity removes it as it should.
+    if (!X11Windows::setOpacity(static_cast<uint32_t>(m_window), alpha))
+        m_widget->setWindowOpacity(alpha > 254 ? 1.0 : alpha / 255.0);
 }

@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,8 +17,7 @@ struct FreeDeleter
 {
     void operator()(void* p) const { std::free(p); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* connection()
 {
@@ -36,8 +36,8 @@ xcb_window_t rootOf(xcb_connection_t* c)
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -116,7 +116,8 @@ std::optional<uint32_t> topLevelAt(int rootX, int rootY)
     }
     std::optional<uint32_t> found;
     for (int i = 0; i < count; ++i) {
-        Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+        Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, attributes[i], nullptr));
         Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
         if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
@@ -176,6 +177,22 @@ bool isFullyVisible(uint32_t window)
         if (topLevelAt(p.x, p.y) != own)
             return false;
     }
+    return true;
+}
+
+bool setOpacity(uint32_t window, int alpha)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return false;
+    xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
+    if (alpha > 254) {
+        xcb_delete_property(c, window, opacity);
+    } else {
+        uint32_t value = static_cast<uint32_t>(std::max(alpha, 0)) * 0x01010101u;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
+    xcb_flush(c);
     return true;
 }
 

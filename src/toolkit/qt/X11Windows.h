@@ -25,6 +25,9 @@ bool isFullyVisible(uint32_t window);
 // Places the window directly below the sibling (at the bottom without one), through the
 // window manager when one runs; false when the request failed.
 bool restackBelow(uint32_t window, std::optional<uint32_t> sibling);
+// Sets the window's opacity for a compositor (_NET_WM_WINDOW_OPACITY, 0 to 255); 255 removes
+// it. False without X11.
+bool setOpacity(uint32_t window, int alpha);
 // Places the window directly above the sibling (at the top without one).
 bool restackAbove(uint32_t window, std::optional<uint32_t> sibling);
 

@@ -1,0 +1,86 @@
+#include "toolkit/AppFrame.h"
+
+#include "toolkit/EventListener.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "WindowTest.h"
+
+namespace {
+
+struct TrayRecorder final : EventListener
+{
+    bool onEvent(Component&, EventCode code, long param1, long) override
+    {
+        events.push_back({ code, unpackPoint(param1) });
+        return true;
+    }
+    std::vector<std::pair<EventCode, Point>> events;
+};
+
+}
+
+TEST(AppFrameTray, TheIconSitsInTheTrayAndReportsClicksAtTheCursor)
+{
+    AppFrame frame(WindowTest::toolkit());
+    TrayRecorder recorder;
+    frame.setListener(&recorder);
+    ASSERT_TRUE(processUntil([&] { return frame.isTrayAvailable(); })) << "the tray host is not seen";
+    EXPECT_FALSE(frame.trayIconGeometry()); // no icon yet
+
+    frame.setTrayIcon(0, "Nimbrel");
+    // The tray host places the icon and grows around it: wait until it stands still on screen.
+    std::optional<Rect> icon;
+    ASSERT_TRUE(processUntil([&] {
+        std::optional<Rect> before = frame.trayIconGeometry();
+        processFor(150);
+        icon = frame.trayIconGeometry();
+        return icon && before == icon && !icon->isEmpty() && icon->left >= 0 && icon->top >= 0
+            && icon->right <= 1280;
+    }));
+    Point centre { (icon->left + icon->right) / 2, (icon->top + icon->bottom) / 2 };
+    WindowSession& session = WindowTest::session();
+    ASSERT_TRUE(session.movePointer(centre.x, centre.y));
+    ASSERT_TRUE(session.click(1));
+    ASSERT_TRUE(processUntil([&] { return recorder.events.size() >= 2; }, 5000))
+        << "icon at " << icon->left << "," << icon->top << " " << icon->width() << "x" << icon->height()
+        << "; " << session.run({ "xdotool", "getmouselocation" }).value_or("?");
+    EXPECT_EQ(recorder.events[0].first, EventCode::LeftDown);
+    EXPECT_EQ(recorder.events[1].first, EventCode::LeftUp);
+    EXPECT_EQ(recorder.events[0].second, centre);
+
+    ASSERT_TRUE(session.click(3));
+    ASSERT_TRUE(processUntil([&] { return recorder.events.size() >= 3; }));
+    EXPECT_EQ(recorder.events[2].first, EventCode::RightUp);
+
+    frame.setTrayIcon(11, "Nimbrel: 3 alerts"); // another frame of the tray animation
+    frame.removeTrayIcon();
+    EXPECT_FALSE(frame.trayIconGeometry());
+    frame.setListener(nullptr);
+}
+
+TEST(AppFrameAnimation, AnOutlineMovesToTheTrayIconAndGoesOnlyWhenItsPlaceIsKnown)
+{
+    auto outlines = [] {
+        int n = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            n += widget->isVisible() && widget->windowFlags().testFlag(Qt::ToolTip);
+        return n;
+    };
+    AppFrame frame(WindowTest::toolkit());
+    frame.animate(FrameAnimation::Hide, { 100, 100, 300, 130 });
+    processFor(100);
+    EXPECT_EQ(outlines(), 0); // no tray icon: nowhere to go, no animation
+
+    frame.setTrayIcon(3, "Nimbrel");
+    ASSERT_TRUE(processUntil([&] { return frame.trayIconGeometry().has_value(); }));
+    frame.animate(FrameAnimation::Hide, { 100, 100, 300, 130 });
+    EXPECT_EQ(outlines(), 1);
+    EXPECT_TRUE(processUntil([&] { return outlines() == 0; }, 3000)); // a quarter of a second
+    frame.animate(FrameAnimation::Show, { 100, 100, 300, 130 });
+    EXPECT_EQ(outlines(), 1);
+    EXPECT_TRUE(processUntil([&] { return outlines() == 0; }, 3000));
+}

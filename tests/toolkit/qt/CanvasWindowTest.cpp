@@ -1,0 +1,304 @@
+#include "toolkit/Canvas.h"
+
+#include "gfx/Brush.h"
+#include "gfx/DrawSurface.h"
+#include "toolkit/EventListener.h"
+#include "toolkit/Painter.h"
+#include "toolkit/WheelRouter.h"
+#include "toolkit/qt/CanvasWidget.h"
+#include "toolkit/qt/QtCanvasPeer.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include "WindowTest.h"
+
+namespace {
+
+struct MouseEvent
+{
+    EventCode code;
+    long buttons;
+    Point at;
+};
+
+struct MouseRecorder final : EventListener
+{
+    bool onEvent(Component&, EventCode code, long param1, long param2) override
+    {
+        events.push_back({ code, param1, unpackPoint(param2) });
+        return true;
+    }
+    bool has(EventCode code) const
+    {
+        for (const auto& e : events)
+            if (e.code == code)
+                return true;
+        return false;
+    }
+    const MouseEvent* last(EventCode code) const
+    {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->code == code)
+                return &*it;
+        return nullptr;
+    }
+    std::vector<MouseEvent> events;
+};
+
+// Fills the canvas with one colour.
+struct FillPainter final : Painter
+{
+    explicit FillPainter(Colour colour)
+        : colour(colour)
+    { }
+    void paint(DrawSurface& surface, int x, int y, int width, int height) override
+    {
+        Brush brush(colour);
+        surface.selectBrush(&brush);
+        surface.rectangle(x, y, x + width, y + height);
+        surface.selectBrush(nullptr);
+        painted = { x, y, x + width, y + height };
+    }
+    Colour colour;
+    Rect painted;
+};
+
+std::unique_ptr<Canvas> shownCanvas(const Rect& bounds, Painter* painter = nullptr)
+{
+    auto canvas = std::make_unique<Canvas>(WindowTest::toolkit());
+    canvas->setPainter(painter);
+    canvas->setBounds(nullptr, bounds);
+    canvas->setVisible(true);
+    EXPECT_TRUE(waitUntilViewable(canvas->nativeHandle())) << "the canvas never appeared";
+    processFor(100);
+    return canvas;
+}
+
+int indexIn(const std::vector<uint64_t>& order, uint64_t window)
+{
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == window)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}
+
+TEST(CanvasWindow, IsAFramelessWindowAtItsBoundsThatThePainterFills)
+{
+    FillPainter painter({ 200, 40, 10 });
+    auto canvas = shownCanvas({ 100, 120, 282, 172 }, &painter);
+    auto geometry = WindowTest::session().geometry(canvas->nativeHandle());
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->x, 100);
+    EXPECT_EQ(geometry->y, 120);
+    EXPECT_EQ(geometry->width, 182);
+    EXPECT_EQ(geometry->height, 52);
+    ASSERT_TRUE(processUntil([&] { return painter.painted == Rect { 0, 0, 182, 52 }; }));
+
+    auto* widget = static_cast<QtCanvasPeer*>(canvas->peer())->widget();
+    QImage picture = widget->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(0, 0), QColor(200, 40, 10));
+    EXPECT_EQ(picture.pixelColor(181, 51), QColor(200, 40, 10));
+    // No taskbar entry: the window manager is told it is a utility window.
+    auto type = WindowTest::session().property(canvas->nativeHandle(), "_NET_WM_WINDOW_TYPE");
+    ASSERT_TRUE(type);
+    EXPECT_NE(type->find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << *type;
+}
+
+TEST(CanvasWindow, ReportsMouseInputWithButtonStateAndClientPosition)
+{
+    auto canvas = shownCanvas({ 200, 200, 400, 300 });
+    MouseRecorder recorder;
+    canvas->setListener(&recorder);
+    WindowSession& session = WindowTest::session();
+
+    ASSERT_TRUE(session.movePointer(230, 240));
+    ASSERT_TRUE(processUntil([&] {
+        const MouseEvent* move = recorder.last(EventCode::MouseMove);
+        return move && move->at == Point { 30, 40 };
+    }));
+    EXPECT_EQ(recorder.last(EventCode::MouseMove)->buttons, 0);
+
+    ASSERT_TRUE(session.pressButton(1));
+    ASSERT_TRUE(processUntil([&] { return recorder.has(EventCode::LeftDown); }));
+    EXPECT_EQ(recorder.last(EventCode::LeftDown)->at, (Point { 30, 40 }));
+    EXPECT_EQ(recorder.last(EventCode::LeftDown)->buttons & LeftButtonDown, LeftButtonDown);
+
+    // Dragged outside the window while held: the canvas still hears of it (mouse capture).
+    ASSERT_TRUE(session.movePointer(450, 350));
+    ASSERT_TRUE(processUntil([&] {
+        const MouseEvent* move = recorder.last(EventCode::MouseMove);
+        return move && move->at == Point { 250, 150 };
+    }));
+    EXPECT_EQ(recorder.last(EventCode::MouseMove)->buttons & LeftButtonDown, LeftButtonDown);
+    ASSERT_TRUE(session.releaseButton(1));
+    ASSERT_TRUE(processUntil([&] { return recorder.has(EventCode::LeftUp); }));
+    EXPECT_EQ(recorder.last(EventCode::LeftUp)->at, (Point { 250, 150 }));
+    EXPECT_EQ(recorder.last(EventCode::LeftUp)->buttons & LeftButtonDown, 0);
+
+    ASSERT_TRUE(session.movePointer(210, 205));
+    ASSERT_TRUE(session.click(3));
+    ASSERT_TRUE(processUntil([&] { return recorder.has(EventCode::RightUp); }));
+    EXPECT_EQ(recorder.last(EventCode::RightUp)->at, (Point { 10, 5 }));
+    // A right press and a double click are no events of a canvas.
+    for (const MouseEvent& e : recorder.events)
+        EXPECT_TRUE(e.code == EventCode::MouseMove || e.code == EventCode::LeftDown
+            || e.code == EventCode::LeftUp || e.code == EventCode::RightUp)
+            << static_cast<int>(e.code);
+    canvas->setListener(nullptr);
+}
+
+TEST(CanvasWindow, TopmostSetsAndClearsTheAboveState)
+{
+    auto canvas = shownCanvas({ 50, 50, 150, 100 });
+    WindowSession& session = WindowTest::session();
+    auto above = [&] {
+        auto state = session.property(canvas->nativeHandle(), "_NET_WM_STATE");
+        return state && state->find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    };
+    EXPECT_FALSE(above());
+    canvas->setTopmost(true);
+    EXPECT_TRUE(processUntil(above));
+    canvas->setTopmost(false);
+    EXPECT_TRUE(processUntil([&] { return !above(); }));
+    // Neither change hid or re-created the window.
+    EXPECT_TRUE(session.isViewable(canvas->nativeHandle()));
+}
+
+TEST(CanvasWindow, AlphaBelowFullIsAnOpacityAndFullRemovesIt)
+{
+    auto canvas = shownCanvas({ 50, 50, 150, 100 });
+    WindowSession& session = WindowTest::session();
+    auto opacity = [&]() -> std::optional<std::string> {
+        return session.property(canvas->nativeHandle(), "_NET_WM_WINDOW_OPACITY");
+    };
+    EXPECT_FALSE(opacity());
+    canvas->setAlpha(254);
+    ASSERT_TRUE(processUntil([&] { return opacity().has_value(); }, 3000))
+        << session.run({ "xprop", "-id", std::to_string(canvas->nativeHandle()) }).value_or("no window");
+    unsigned long value = std::strtoul(opacity()->c_str(), nullptr, 10);
+    EXPECT_NEAR(static_cast<double>(value) / 0xffffffffu, 254 / 255.0, 0.001);
+    canvas->setAlpha(255);
+    EXPECT_TRUE(processUntil([&] { return !opacity().has_value(); }));
+}
+
+TEST(CanvasWindow, IsFullyVisibleUntilAnotherWindowCoversACorner)
+{
+    auto canvas = shownCanvas({ 300, 300, 400, 380 });
+    EXPECT_TRUE(processUntil([&] { return canvas->isFullyVisible(); }));
+    // Another program's window would count the same: the X server's stacking order is read.
+    auto cover = shownCanvas({ 390, 370, 450, 420 }); // over the bottom right corner only
+    EXPECT_TRUE(processUntil([&] { return !canvas->isFullyVisible(); }));
+    EXPECT_TRUE(cover->isFullyVisible());
+    cover->setVisible(false);
+    EXPECT_TRUE(processUntil([&] { return canvas->isFullyVisible(); }));
+
+    Canvas never(WindowTest::toolkit());
+    EXPECT_FALSE(never.isFullyVisible()); // no window at all
+}
+
+TEST(CanvasWindow, ZOrderWithoutActivationPutsTheCanvasBelowAnother)
+{
+    WindowSession& session = WindowTest::session();
+    auto first = shownCanvas({ 600, 100, 700, 200 });
+    auto second = shownCanvas({ 650, 150, 750, 250 });
+    uint64_t a = first->nativeHandle();
+    uint64_t b = second->nativeHandle();
+    ASSERT_TRUE(processUntil([&] {
+        auto order = session.stackingOrder();
+        return indexIn(order, a) >= 0 && indexIn(order, b) > indexIn(order, a);
+    }));
+    uint64_t activeBefore = session.activeWindow();
+
+    second->setZOrder(first.get(), ZOrderActivation::Keep, ZOrderRequest::Direct);
+    EXPECT_TRUE(processUntil([&] {
+        auto order = session.stackingOrder();
+        return indexIn(order, b) >= 0 && indexIn(order, b) < indexIn(order, a);
+    }));
+    EXPECT_EQ(session.activeWindow(), activeBefore);
+    EXPECT_NE(session.activeWindow(), b);
+    EXPECT_TRUE(processUntil([&] { return !second->isFullyVisible(); })); // first now covers its corner
+
+    // At the bottom without another canvas to follow.
+    first->setZOrder(nullptr, ZOrderActivation::Keep, ZOrderRequest::Direct);
+    EXPECT_TRUE(processUntil([&] {
+        auto order = session.stackingOrder();
+        return indexIn(order, a) >= 0 && indexIn(order, a) < indexIn(order, b);
+    }));
+}
+
+TEST(CanvasWindow, ADeferredActivatingRequestRaisesTheCanvasFromTheEventLoop)
+{
+    WindowSession& session = WindowTest::session();
+    auto first = shownCanvas({ 600, 300, 700, 400 });
+    auto second = shownCanvas({ 650, 350, 750, 450 });
+    first->setZOrder(nullptr, ZOrderActivation::Activate, ZOrderRequest::Deferred);
+    uint64_t a = first->nativeHandle();
+    uint64_t b = second->nativeHandle();
+    EXPECT_TRUE(processUntil([&] {
+        auto order = session.stackingOrder();
+        return indexIn(order, b) >= 0 && indexIn(order, a) > indexIn(order, b);
+    }));
+    EXPECT_TRUE(processUntil([&] { return first->isFullyVisible(); }));
+}
+
+TEST(CanvasWindow, AMoveByTheWindowSystemUpdatesTheBoundsAndKeepsTheSize)
+{
+    auto canvas = shownCanvas({ 10, 10, 60, 40 });
+    ASSERT_TRUE(WindowTest::session().run(
+        { "xdotool", "windowmove", "--sync", std::to_string(canvas->nativeHandle()), "300", "310" }));
+    EXPECT_TRUE(processUntil([&] {
+        return canvas->bounds() == Rect { 300, 310, 350, 340 };
+    })) << canvas->bounds().left
+        << "," << canvas->bounds().top;
+}
+
+TEST(CanvasWindow, ACanvasMadeOnAWorkerThreadGetsItsWindowOnTheUserInterfaceThread)
+{
+    std::unique_ptr<Canvas> canvas;
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        canvas = std::make_unique<Canvas>(WindowTest::toolkit());
+        canvas->setBounds(nullptr, { 20, 500, 120, 560 });
+        canvas->setVisible(true); // waits for the user-interface thread
+        done = true;
+    });
+    ASSERT_TRUE(processUntil([&] { return done.load(); }));
+    worker.join();
+    ASSERT_NE(canvas->nativeHandle(), 0u);
+    EXPECT_TRUE(waitUntilViewable(canvas->nativeHandle()));
+    auto* widget = static_cast<QtCanvasPeer*>(canvas->peer())->widget();
+    EXPECT_EQ(widget->thread(), QThread::currentThread());
+}
+
+TEST(CanvasWindow, TheWheelGoesToTheProgramsRouterWithTheScreenPosition)
+{
+    struct Router final : WheelRouter
+    {
+        void routeWheel(int x, int y, int delta, Component* window) override
+        {
+            calls.push_back({ { x, y }, delta, window });
+        }
+        struct Call
+        {
+            Point at;
+            int delta;
+            Component* window;
+        };
+        std::vector<Call> calls;
+    } router;
+    auto canvas = shownCanvas({ 800, 600, 900, 700 });
+    WindowTest::toolkit().setWheelRouter(&router);
+    ASSERT_TRUE(WindowTest::session().movePointer(850, 640));
+    ASSERT_TRUE(WindowTest::session().click(5)); // one notch towards the user
+    bool routed = processUntil([&] { return !router.calls.empty(); });
+    WindowTest::toolkit().setWheelRouter(nullptr);
+    ASSERT_TRUE(routed);
+    EXPECT_EQ(router.calls[0].at, (Point { 850, 640 }));
+    EXPECT_EQ(router.calls[0].delta, -120);
+    EXPECT_EQ(router.calls[0].window, canvas.get());
+}

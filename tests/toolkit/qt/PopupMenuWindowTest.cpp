@@ -1,0 +1,96 @@
+#include "toolkit/PopupMenu.h"
+
+#include "toolkit/Canvas.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "WindowTest.h"
+
+namespace {
+
+// Once the menu is up, presses the keys (xdotool names, one after another) or clicks outside it.
+void whenTheMenuIsUp(std::function<void()> input)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, input] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        input();
+    });
+    poll->start(50);
+}
+
+void pressKeys(std::vector<std::string> keys)
+{
+    whenTheMenuIsUp([keys] {
+        for (const std::string& key : keys)
+            WindowTest::session().pressKey(key);
+    });
+}
+
+void fillMenu(PopupMenu& menu, bool withEnabledItems)
+{
+    if (withEnabledItems)
+        menu.addItem("Open", 1);
+    menu.addItem("Refresh", 2, MenuItemState::Greyed);
+    menu.addSeparator();
+    if (withEnabledItems)
+        menu.addItem("Exit", 3);
+}
+
+}
+
+TEST(PopupMenuWindow, KeysChooseAnItemOrDismissTheMenu)
+{
+    struct Case
+    {
+        std::vector<std::string> keys;
+        bool withEnabledItems;
+        int expected;
+    };
+    const Case cases[] = {
+        { { "Down", "Return" }, true, 1 },
+        { { "Down", "Down", "Return" }, true, 3 }, // past the greyed entry and the separator
+        { { "Up", "Return" }, true, 3 }, { { "Down", "Escape" }, true, 0 }, { { "Escape" }, true, 0 },
+        { { "Down", "Return", "Escape" }, false, 0 }, // a greyed entry is never chosen
+    };
+    for (const Case& c : cases) {
+        PopupMenu menu(WindowTest::toolkit());
+        fillMenu(menu, c.withEnabledItems);
+        pressKeys(c.keys);
+        EXPECT_EQ(menu.track(400, 300, nullptr), c.expected) << c.keys.size() << " keys, first " << c.keys[0];
+    }
+}
+
+TEST(PopupMenuWindow, AClickOutsideAnswersZeroAndAClickOnAnItemItsId)
+{
+    auto owner = std::make_unique<Canvas>(WindowTest::toolkit());
+    owner->setBounds(nullptr, { 20, 20, 120, 80 });
+    owner->setVisible(true);
+    ASSERT_TRUE(waitUntilViewable(owner->nativeHandle()));
+
+    PopupMenu menu(WindowTest::toolkit());
+    fillMenu(menu, true);
+    whenTheMenuIsUp([] {
+        WindowTest::session().movePointer(1100, 900);
+        WindowTest::session().click(1);
+    });
+    EXPECT_EQ(menu.track(400, 300, owner.get()), 0);
+
+    QRect exitItem;
+    whenTheMenuIsUp([&exitItem] {
+        QWidget* popup = QApplication::activePopupWidget();
+        // The last entry lies at the bottom of the menu.
+        QPoint inside = popup->mapToGlobal(QPoint(popup->width() / 2, popup->height() - 8));
+        WindowTest::session().movePointer(inside.x(), inside.y());
+        WindowTest::session().click(1);
+    });
+    EXPECT_EQ(menu.track(400, 300, owner.get()), 3);
+}
