@@ -166,6 +166,21 @@ bool Image::loadPicture(std::string_view bytes)
     return true;
 }
 
+bool Image::loadDoublePicture(std::string_view bytes)
+{
+    if (bytes.empty())
+        return false;
+    QImage picture;
+    if (!picture.loadFromData(
+            reinterpret_cast<const uchar*>(bytes.data()), static_cast<qsizetype>(bytes.size())))
+        return false;
+    std::lock_guard guard(m_lock);
+    if (m_data->surfaceCount > 0 || m_data->pixels.isNull() || picture.size() != m_data->pixels.size() * 2)
+        return false;
+    m_data->doublePixels = toPixelFormat(picture);
+    return true;
+}
+
 void Image::resize(int width, int height, ResizeContent content)
 {
     std::lock_guard guard(m_lock);

@@ -47,6 +47,9 @@ public:
     // Decodes GIF, JPEG or PNG bytes into this image at their own size. False, and the image
     // unchanged, for no bytes, bytes that are not a picture, or while a surface is acquired.
     bool loadPicture(std::string_view bytes);
+    // Decodes bytes as the variant at twice the resolution. False, and the image unchanged,
+    // unless they decode to exactly twice its size, or while a surface is acquired.
+    bool loadDoublePicture(std::string_view bytes);
     // Nothing when the size is the same or a surface is acquired; new pixels are opaque
     // black. Negative sizes count as 0.
     void resize(int width, int height, ResizeContent);

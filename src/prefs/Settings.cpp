@@ -210,6 +210,15 @@ void Settings::readCollectionKeys(CollectionSettings& values) const
     }
 }
 
+void Settings::updateApplicationValues(const std::function<void(ApplicationSettings&)>& change)
+{
+    {
+        std::lock_guard values(m_valuesLock);
+        change(m_applicationValues);
+    }
+    markChanged();
+}
+
 bool Settings::save()
 {
     std::lock_guard guard(m_saveLock);
@@ -218,7 +227,11 @@ bool Settings::save()
     // The file holds the proxy password: readable by its owner only.
     if (!writer.open(m_path, MarkupWriter::Access::Private))
         return false;
-    ApplicationSettings application = m_applicationValues;
+    ApplicationSettings application;
+    {
+        std::lock_guard values(m_valuesLock);
+        application = m_applicationValues;
+    }
     if (Application* live = Process::application) {
         application.online = live->online();
         application.alpha = live->alpha();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,9 @@ public:
     // and are written from here; the Application's own are written from Process::application
     // when it exists.
     ApplicationSettings& applicationValues() { return m_applicationValues; }
+    // Changes those values from any thread while a save may be copying them, and marks the
+    // settings changed.
+    void updateApplicationValues(const std::function<void(ApplicationSettings&)>& change);
     // Gives the Application its values (online, alpha, always on top, today, script threads,
     // the upgrade check times), before its applyStartSettings.
     void applyTo(Application&) const;
@@ -90,6 +94,8 @@ private:
 
     std::string m_path;
     std::mutex m_saveLock;
+    // Guards m_applicationValues between a save's copy and a change from another thread.
+    std::mutex m_valuesLock;
     std::shared_ptr<SaveGate> m_saveGate;
     std::unique_ptr<MarkupNode> m_root;
     bool m_earlierVersion { false };

@@ -19,9 +19,9 @@ public:
     TilePainter(const TileResources&, const SkinRegistry&);
 
     // Paints the tile's rectangle (x, y, width, height) of the surface. The surface's text
-    // colour, font and clipping are left changed.
-    TilePaintResult paint(DrawSurface&, int x, int y, int width, int height, const TileContent&,
-        const TileAppearance&) const;
+    // colour and font are left changed, its clipping removed.
+    TilePaintResult paint(
+        DrawSurface&, int x, int y, int width, int height, const TileContent&, const TileAppearance&) const;
 
     // The left edge of the item area, relative to the tile: it moves right of the shown slots.
     static int itemsLeft(int height, const TileAppearance&);

@@ -438,3 +438,41 @@ TEST(ImageSurface, HoldsTheImageAgainstOtherThreadsUntilReleased)
     EXPECT_TRUE(rotated);
     EXPECT_EQ(colourAt(image, 0, 0), Green);
 }
+
+namespace {
+
+std::string pngOf(int width, int height, QRgb colour)
+{
+    QImage pixels(width, height, QImage::Format_ARGB32);
+    pixels.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pixels.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+} // namespace
+
+TEST(ImageLoading, ASharperPictureIsTakenOnlyAtExactlyTwiceTheSize)
+{
+    const struct
+    {
+        int width;
+        int height;
+        bool taken;
+    } cases[] = { { 40, 10, true }, { 40, 11, false }, { 20, 5, false }, { 60, 15, false } };
+    for (const auto& c : cases) {
+        Image image;
+        ASSERT_TRUE(image.loadPicture(pngOf(20, 5, qRgb(10, 20, 30))));
+        EXPECT_EQ(image.loadDoublePicture(pngOf(c.width, c.height, qRgb(200, 20, 30))), c.taken);
+        EXPECT_EQ(image.hasDoubleResolution(), c.taken);
+        if (c.taken)
+            EXPECT_EQ(QColor(image.doublePixels().pixel(3, 3)), QColor(200, 20, 30));
+    }
+    Image empty;
+    EXPECT_FALSE(empty.loadDoublePicture(pngOf(2, 2, qRgb(1, 1, 1))));
+    Image image(20, 5);
+    EXPECT_FALSE(image.loadDoublePicture("not a picture"));
+    EXPECT_FALSE(image.hasDoubleResolution());
+}

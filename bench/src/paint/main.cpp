@@ -4,13 +4,20 @@
 // many pixels the two pictures differ in. Each paint starts its own QPainter, as a paint event
 // does; fonts and the tiled image are made once, as the program keeps them.
 //
-// Each figure is one entry of the list in main(); the whole-tile figure (the tile painter on a
-// real document) joins it there.
+// Each figure is one entry of the list in main(). The whole-tile figures paint a real document
+// of 50 items through the tile painter, resting and hovered (the frame half faded, an item in
+// the focus colour), against the same plain picture: the goal is at most 3 times its cost.
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
 #include "gfx/Colour.h"
 #include "gfx/DrawSurface.h"
 #include "gfx/Font.h"
 #include "gfx/Image.h"
 #include "gfx/Pen.h"
+#include "presentation/DocumentTileContent.h"
+#include "presentation/SkinRegistry.h"
+#include "presentation/TilePainter.h"
+#include "presentation/TileResources.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -193,11 +200,53 @@ private:
     QImage m_tile;
 };
 
+// A whole 7 by 2 tile: the tile painter on a document with 50 items.
+class TilePicture
+{
+public:
+    TilePicture()
+        : m_document("bench.tesk")
+        , m_content(m_document)
+    {
+        // Distinct titles: the document merges items of equal title.
+        for (int index = 0; index < 50; ++index) {
+            auto item = std::make_unique<TeskItem>(m_document);
+            item->setTitleAsRead(std::string(Headlines[index % 10]) + " (" + std::to_string(index) + ")");
+            item->setVisited(index % 3 == 0);
+            m_document.addItem(std::move(item));
+        }
+        m_appearance.viewHeight = Height - 9;
+    }
+
+    void setHovered()
+    {
+        m_appearance.hoverCounter = 12;
+        m_appearance.hoveredItem = 2;
+    }
+
+    void paint(QPainter& painter)
+    {
+        DrawSurface surface(painter);
+        m_painter.paint(surface, 0, 0, Width, Height, m_content, m_appearance);
+    }
+
+private:
+    TeskDocument m_document;
+    DocumentTileContent m_content;
+    TileResources m_resources;
+    SkinRegistry m_skins { SkinLoader("/nonexistent", nullptr), nullptr };
+    TilePainter m_painter { m_resources, m_skins };
+    TileAppearance m_appearance;
+};
+
 struct Figure
 {
     const char* name;
     std::function<void(QPainter&)> layer;
     std::function<void(QPainter&)> plain;
+    double goal;
+    // Fifty tiles repainting 20 times a second, as autoscroll does.
+    bool autoscrollEstimate { false };
 };
 
 double median(std::vector<double> values)
@@ -253,11 +302,21 @@ void measure(const Figure& figure, int ratio, int paints)
     const double layer = median(layerTimes);
     const double plain = median(plainTimes);
     const double ratioToPlain = layer / plain;
-    std::printf("%-10s pixel ratio %d: drawing layer %7.1f us, plain QPainter %7.1f us, ratio %.2fx (goal <= "
-                "1.20x: %s), "
+    std::printf("%-12s pixel ratio %d: drawing layer %7.1f us, plain QPainter %7.1f us, ratio %.2fx (goal <= "
+                "%.2fx: %s), "
                 "pixels differing %d of %d\n",
-        figure.name, ratio, layer, plain, ratioToPlain, ratioToPlain <= 1.2 ? "met" : "MISSED",
-        differingPixels(layerImage, plainImage), layerImage.width() * layerImage.height());
+        figure.name, ratio, layer, plain, ratioToPlain, figure.goal,
+        ratioToPlain <= figure.goal ? "met" : "MISSED", differingPixels(layerImage, plainImage),
+        layerImage.width() * layerImage.height());
+    if (figure.autoscrollEstimate) {
+        // An upper bound: autoscroll repaints the item area only, this is the whole tile. The
+        // goal itself is measured as CPU over wall time in the desktop benchmark.
+        const double share = 50 * 20 * layer / 1e6 * 100;
+        std::printf(
+            "%-12s pixel ratio %d: bound for 50 tiles x 20 whole paints a second = %.2f %% of one core "
+            "(goal < 2 %%: %s)\n",
+            figure.name, ratio, share, share < 2 ? "met" : "not shown by this bound");
+    }
 }
 
 } // namespace
@@ -274,9 +333,14 @@ int main(int argc, char** argv)
 
     LayerPicture layerPicture;
     PlainPicture plainPicture;
+    TilePicture restingTile;
+    TilePicture hoveredTile;
+    hoveredTile.setHovered();
+    const auto plain = [&](QPainter& painter) { plainPicture.paint(painter); };
     const std::vector<Figure> figures = {
-        { "picture", [&](QPainter& painter) { layerPicture.paint(painter); },
-            [&](QPainter& painter) { plainPicture.paint(painter); } },
+        { "picture", [&](QPainter& painter) { layerPicture.paint(painter); }, plain, 1.2 },
+        { "tile", [&](QPainter& painter) { restingTile.paint(painter); }, plain, 3, true },
+        { "tile hovered", [&](QPainter& painter) { hoveredTile.paint(painter); }, plain, 3 },
     };
 
     QFont verdana(QStringLiteral("Verdana"));

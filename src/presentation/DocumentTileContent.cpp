@@ -1,0 +1,96 @@
+#include "presentation/DocumentTileContent.h"
+
+#include "docs/IconSlot.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "gfx/Image.h"
+
+DocumentTileContent::DocumentTileContent(const TeskDocument& document)
+    : m_document(document)
+{ }
+
+bool DocumentTileContent::isFresh() const
+{
+    return m_document.isFresh();
+}
+
+bool DocumentTileContent::isAlerting() const
+{
+    return m_document.alerting();
+}
+
+TileSlotContent DocumentTileContent::slot(IconSlotId which) const
+{
+    const IconSlot& slot = m_document.iconSlot(which);
+    TileSlotContent content;
+    if (slot.isEmpty())
+        return content;
+    if (slot.isDownloading()) {
+        content.kind = TileSlotContent::Kind::Downloading;
+        return content;
+    }
+    if (QImage image = slot.image(); !image.isNull()) {
+        content.kind = TileSlotContent::Kind::Picture;
+        content.picture = std::make_shared<const Image>(image);
+        return content;
+    }
+    if (std::optional<std::string> text = slot.text()) {
+        content.kind = TileSlotContent::Kind::Text;
+        content.text = std::move(*text);
+        return content;
+    }
+    // An address whose picture is neither there nor on its way.
+    content.kind = TileSlotContent::Kind::Failed;
+    return content;
+}
+
+int DocumentTileContent::queuedJobs() const
+{
+    return static_cast<int>(m_document.scriptJobs().count());
+}
+
+bool DocumentTileContent::refreshRequested() const
+{
+    return m_document.countdown() != 0;
+}
+
+TileActivity DocumentTileContent::activity() const
+{
+    return static_cast<TileActivity>(m_document.activity());
+}
+
+std::string DocumentTileContent::loadingText() const
+{
+    return m_document.loadingText();
+}
+
+std::string DocumentTileContent::emptyText() const
+{
+    return m_document.noDataText();
+}
+
+Lock& DocumentTileContent::itemLock() const
+{
+    return m_document.itemLock();
+}
+
+int DocumentTileContent::itemCount() const
+{
+    return static_cast<int>(m_document.visibleItems().count());
+}
+
+TileItemState DocumentTileContent::itemState(int index) const
+{
+    const TeskItem* item = m_document.visibleItems().at(static_cast<uint32_t>(index));
+    if (!item)
+        return { .hidden = true };
+    return { .hidden = item->hidden(), .visited = item->visited(), .bold = item->alerting() };
+}
+
+std::string DocumentTileContent::itemTitle(int index) const
+{
+    const TeskItem* item = m_document.visibleItems().at(static_cast<uint32_t>(index));
+    if (!item)
+        return {};
+    return item->title().value_or(std::string());
+}

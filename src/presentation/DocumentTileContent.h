@@ -1,0 +1,31 @@
+#pragma once
+
+#include "presentation/TileContent.h"
+
+class TeskDocument;
+
+// A Tesk document as the tile painter reads it. Holds the document by reference; made by
+// the tile for as long as it paints.
+class DocumentTileContent final : public TileContent
+{
+public:
+    explicit DocumentTileContent(const TeskDocument&);
+
+    bool isFresh() const override;
+    bool isAlerting() const override;
+    TileSlotContent slot(IconSlotId) const override;
+    int queuedJobs() const override;
+    // A refresh was asked for and has not started yet.
+    bool refreshRequested() const override;
+    TileActivity activity() const override;
+    std::string loadingText() const override;
+    std::string emptyText() const override;
+
+    Lock& itemLock() const override;
+    int itemCount() const override;
+    TileItemState itemState(int index) const override;
+    std::string itemTitle(int index) const override;
+
+private:
+    const TeskDocument& m_document;
+};

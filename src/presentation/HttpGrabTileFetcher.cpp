@@ -1,0 +1,12 @@
+#include "presentation/HttpGrabTileFetcher.h"
+
+#include "docs/TextBuffer.h"
+#include "net/HttpClient.h"
+
+std::optional<std::string> HttpGrabTileFetcher::fetch(std::string_view url)
+{
+    std::optional<TextBuffer> body = HttpClient::download(url, UseCache::Yes, nullptr);
+    if (!body)
+        return std::nullopt;
+    return body->toString();
+}

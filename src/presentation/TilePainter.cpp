@@ -1,0 +1,308 @@
+#include "presentation/TilePainter.h"
+
+#include "core/Lock.h"
+#include "gfx/DrawSurface.h"
+#include "gfx/Font.h"
+#include "gfx/Image.h"
+#include "gfx/Pen.h"
+#include "presentation/Skin.h"
+#include "presentation/SkinRegistry.h"
+#include "presentation/TileContent.h"
+#include "presentation/TileResources.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr int CellSize = 26;
+// A tile lower than this is one grid cell high: icon and count sit side by side.
+constexpr int CompactHeightLimit = 39;
+constexpr int ItemAreaTop = 7;
+constexpr int ActivityFrameWidth = 8;
+constexpr int ActivityFrameHeight = 4;
+constexpr Colour Black { 0, 0, 0 };
+
+bool isCompact(int height)
+{
+    return height < CompactHeightLimit;
+}
+
+// The frame's colour between its normal and its focus colour as the hover fades in.
+Colour frameColour(Colour normal, Colour focus, int counter, int delay)
+{
+    if (counter >= delay)
+        return focus;
+    if (counter <= 0)
+        return normal;
+    const float focusWeight = float(counter) / float(delay);
+    const float normalWeight = float(delay - counter) / float(delay);
+    auto mix = [&](uint8_t focusChannel, uint8_t normalChannel) {
+        return static_cast<uint8_t>(float(focusChannel) * focusWeight + float(normalChannel) * normalWeight);
+    };
+    return { mix(focus.red, normal.red), mix(focus.green, normal.green), mix(focus.blue, normal.blue) };
+}
+
+// A slot's picture or text as the tile draws it, or nothing.
+struct SlotDrawing
+{
+    const Image* picture { nullptr };
+    const std::string* text { nullptr };
+    Size size;
+
+    bool isSomething() const { return picture || text; }
+
+    void draw(DrawSurface& surface, int left, int top) const
+    {
+        if (picture)
+            picture->draw(surface, left, top);
+        else if (text)
+            surface.drawText(*text, left, top, left + size.width, top + size.height);
+    }
+};
+
+SlotDrawing measured(SlotDrawing drawing, const Font& font)
+{
+    if (drawing.picture)
+        drawing.size = drawing.picture->size();
+    else if (drawing.text)
+        drawing.size = font.textSize(*drawing.text);
+    return drawing;
+}
+
+} // namespace
+
+TilePainter::TilePainter(const TileResources& resources, const SkinRegistry& skins)
+    : m_resources(resources)
+    , m_skins(skins)
+{ }
+
+int TilePainter::itemsLeft(int height, const TileAppearance& appearance)
+{
+    const int shownSlots = (appearance.iconHidden ? 0 : 1) + (appearance.badgeHidden ? 0 : 1);
+    const int columns = isCompact(height) ? shownSlots : std::min(shownSlots, 1);
+    return std::max(6, CellSize * columns);
+}
+
+TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width, int height,
+    const TileContent& content, const TileAppearance& appearance) const
+{
+    const int w = width;
+    const int h = height;
+    const Skin& skin = m_skins.current();
+    const SkinSet set = content.isFresh() ? SkinSet::Fresh : SkinSet::Stale;
+    const SkinColours& colours = skin.colours(set);
+    const int band = skin.bandHeight(set);
+    const bool compact = isCompact(h);
+    // The compact tile lifts its icon and count into the middle of the band and the cell.
+    const int compactLift = (band + 4) / 2;
+    const Font& normalFont = m_resources.normalFont();
+    const Font& boldFont = m_resources.boldFont();
+
+    // Pass 1: the background and the band.
+    surface.gradient(colours.basetop, colours.basebottom, x, y, x + w, y + h);
+    const Image* bandImage = skin.grabTile(set);
+    if (content.isAlerting() && skin.brightGrabTile())
+        bandImage = skin.brightGrabTile();
+    if (bandImage && !bandImage->isEmpty()) {
+        surface.clipTo(x, y, x + w, y + h);
+        bandImage->drawTiled(surface, x + 1, y + 1, w, bandImage->size().height);
+        surface.clearClip();
+    }
+
+    // Pass 2: the unread count.
+    TilePaintResult result;
+    {
+        std::lock_guard guard(content.itemLock());
+        const int count = content.itemCount();
+        for (int index = 0; index < count; ++index) {
+            const TileItemState state = content.itemState(index);
+            if (!state.hidden && !state.visited)
+                ++result.unreadCount;
+        }
+    }
+    result.hasUnread = result.unreadCount > 0;
+    const Colour countColour = result.hasUnread ? colours.text : colours.viewedtext;
+    surface.setTextColor(countColour);
+    surface.selectFont(boldFont);
+
+    // Pass 3: the icon; the program's own page pictures stand in for a missing one.
+    const bool jobsQueued = content.queuedJobs() > 0;
+    if (!appearance.iconHidden) {
+        const TileSlotContent slot = content.slot(IconSlotId::A);
+        SlotDrawing icon;
+        switch (slot.kind) {
+        case TileSlotContent::Kind::Absent:
+        case TileSlotContent::Kind::Failed:
+            surface.setTextColor(Black);
+            icon.picture = jobsQueued ? m_resources.queryPage() : m_resources.failedPage();
+            break;
+        case TileSlotContent::Kind::Downloading:
+            icon.picture = m_resources.queryPage();
+            break;
+        case TileSlotContent::Kind::Picture:
+            icon.picture = slot.picture.get();
+            break;
+        case TileSlotContent::Kind::Text:
+            icon.text = &slot.text;
+            break;
+        }
+        icon = measured(icon, boldFont);
+        if (icon.isSomething()) {
+            const int left = x + (CellSize - icon.size.width) / 2;
+            int top = y + band + (CellSize - icon.size.height) / 2;
+            if (compact)
+                top -= compactLift;
+            icon.draw(surface, left, top);
+        }
+    }
+
+    // Pass 4: the badge, or the unread count in its place.
+    if (!appearance.badgeHidden) {
+        surface.setTextColor(countColour);
+        const TileSlotContent slot = content.slot(IconSlotId::B);
+        SlotDrawing badge;
+        switch (slot.kind) {
+        case TileSlotContent::Kind::Absent:
+        case TileSlotContent::Kind::Failed:
+            break;
+        case TileSlotContent::Kind::Downloading:
+            badge.picture = m_resources.queryPage();
+            break;
+        case TileSlotContent::Kind::Picture:
+            badge.picture = slot.picture.get();
+            break;
+        case TileSlotContent::Kind::Text:
+            badge.text = &slot.text;
+            break;
+        }
+        badge = measured(badge, boldFont);
+        if (badge.isSomething()) {
+            if (compact) {
+                badge.draw(surface, x + (appearance.iconHidden ? 0 : 24) + (CellSize - badge.size.width) / 2,
+                    y + band + (CellSize - badge.size.height) / 2 - compactLift);
+            } else {
+                badge.draw(surface, x + (CellSize - badge.size.width) / 2,
+                    y + (appearance.iconHidden ? 5 : CellSize) + (CellSize - badge.size.height) / 2);
+            }
+        } else {
+            const std::string count
+                = result.unreadCount > 99 ? std::string(">") : std::to_string(result.unreadCount);
+            const Size size = boldFont.textSize(count);
+            int left = x + (CellSize - size.width) / 2;
+            int top = y + band + CellSize + (CellSize - size.height) / 2 - compactLift;
+            if (compact) {
+                left += appearance.iconHidden ? 0 : 24;
+                top -= CellSize;
+            } else if (appearance.iconHidden) {
+                top += 5 - CellSize;
+            }
+            surface.drawText(count, left, top, left + size.width, top + size.height);
+        }
+    }
+
+    // Pass 5: the bevelled frame and its grip, fading to the focus colours while hovered.
+    {
+        Pen shadow(
+            frameColour(colours.shadow, colours.focusshadow, appearance.hoverCounter, appearance.zoomDelay));
+        surface.selectPen(&shadow);
+        surface.line(x + w - 1, y, x + w - 1, y + h);
+        surface.line(x, y + h - 1, x + w, y + h - 1);
+        surface.line(x + w - 2, y + h - 5, x + w - 6, y + h - 1);
+        Pen highlight(frameColour(
+            colours.highlight, colours.focushighlight, appearance.hoverCounter, appearance.zoomDelay));
+        surface.selectPen(&highlight);
+        surface.line(x, y, x, y + h - 1);
+        surface.line(x, y, x + w - 1, y);
+        surface.line(x + w - 2, y + h - 4, x + w - 5, y + h - 1);
+        surface.line(x + w - 2, y + h - 2, x + w - 3, y + h - 1);
+        surface.selectPen(nullptr);
+    }
+    surface.selectFont(normalFont);
+
+    // Pass 6: the refresh activity strip.
+    const bool refreshRequested = content.refreshRequested();
+    const Image* strip = nullptr;
+    switch (content.activity()) {
+    case TileActivity::Idle:
+        strip = refreshRequested ? m_resources.greyStrip() : nullptr;
+        break;
+    case TileActivity::Waiting:
+        strip = m_resources.greyStrip();
+        break;
+    case TileActivity::Running:
+        strip = m_resources.greenStrip();
+        break;
+    case TileActivity::RunningLong:
+        strip = m_resources.orangeStrip();
+        break;
+    }
+    if (strip) {
+        strip->drawPart(surface, x + w - 10, y + 1, ActivityFrameWidth * appearance.activityFrame, 0,
+            ActivityFrameWidth, ActivityFrameHeight);
+    }
+
+    // Pass 7: the item area, right of the shown slots.
+    const int left = itemsLeft(h, appearance);
+    if (w <= left)
+        return result;
+    surface.setTextColor(colours.text);
+    surface.clipTo(x + left, y + ItemAreaTop, x + w - 2, y + h - 2);
+
+    // Pass 8: the items from the scroll position down to the bottom of the view. When the
+    // list ends above the bottom of a view it overflows, it starts again from the first item,
+    // so that autoscroll runs round seamlessly.
+    bool metVisibleItem = false;
+    {
+        std::lock_guard guard(content.itemLock());
+        const int count = content.itemCount();
+        int top = appearance.scrollY;
+        bool walking = count > 0;
+        for (int pass = 0; walking && pass < 2; ++pass) {
+            for (int index = 0; index < count; ++index) {
+                const TileItemState state = content.itemState(index);
+                if (state.hidden)
+                    continue;
+                const std::string title = content.itemTitle(index);
+                const Font& font = state.bold ? boldFont : normalFont;
+                const Size size = font.textSize(title);
+                top += size.height;
+                if (top <= 0)
+                    continue;
+                if (top >= appearance.viewHeight && size.height <= appearance.viewHeight) {
+                    walking = false;
+                    break;
+                }
+                metVisibleItem = true;
+                Colour colour = colours.text;
+                if (index == appearance.hoveredItem)
+                    colour = appearance.pressTime != 0 ? colours.pressedtext : colours.focustext;
+                else if (state.visited)
+                    colour = colours.viewedtext;
+                surface.setTextColor(colour);
+                if (state.bold)
+                    surface.selectFont(boldFont);
+                const int itemLeft = x + left + appearance.scrollX;
+                const int itemTop = y + top - size.height + ItemAreaTop;
+                surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
+                if (colour != colours.text)
+                    surface.setTextColor(colours.text);
+                if (state.bold)
+                    surface.selectFont(normalFont);
+            }
+            if (!walking)
+                break;
+            const int contentHeight = top - appearance.scrollY;
+            walking = pass == 0 && appearance.viewHeight < contentHeight && top < appearance.viewHeight;
+        }
+    }
+
+    // Pass 9: a status text when no item shows.
+    if (!metVisibleItem) {
+        const std::string text = jobsQueued || refreshRequested ? content.loadingText() : content.emptyText();
+        surface.drawText(text, x + left, y + ItemAreaTop, x + w, y + h);
+    }
+    surface.clearClip();
+    return result;
+}

@@ -1,0 +1,85 @@
+#include "presentation/DocumentTileContent.h"
+
+#include "core/Lock.h"
+#include "docs/IconSlot.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+void addTitled(TeskDocument& document, const char* title)
+{
+    auto item = std::make_unique<TeskItem>(document);
+    item->setTitleAsRead(title);
+    document.addItem(std::move(item));
+}
+
+} // namespace
+
+TEST(DocumentTileContent, ReadsTheItemsFlagsAndTitlesOfTheDocument)
+{
+    TeskDocument document("a.tesk");
+    for (const char* title : { "first", "second", "third" })
+        addTitled(document, title);
+    document.visibleItems().at(0)->setVisited(true);
+    document.visibleItems().at(1)->setHidden(true);
+    document.visibleItems().at(2)->setAlerting(true);
+    document.setFresh(false);
+
+    DocumentTileContent content(document);
+    EXPECT_FALSE(content.isFresh());
+    EXPECT_TRUE(content.isAlerting());
+    std::lock_guard guard(content.itemLock());
+    ASSERT_EQ(content.itemCount(), 3);
+    EXPECT_EQ(content.itemTitle(0), "first");
+    EXPECT_EQ(content.itemTitle(2), "third");
+    const TileItemState states[] = { content.itemState(0), content.itemState(1), content.itemState(2) };
+    EXPECT_TRUE(states[0].visited && !states[0].hidden && !states[0].bold);
+    EXPECT_TRUE(states[1].hidden && !states[1].visited);
+    EXPECT_TRUE(states[2].bold && !states[2].visited && !states[2].hidden);
+    // Past the end: nothing to draw.
+    EXPECT_TRUE(content.itemState(3).hidden);
+    EXPECT_EQ(content.itemTitle(3), "");
+}
+
+TEST(DocumentTileContent, TellsTheSlotsApart)
+{
+    using Kind = TileSlotContent::Kind;
+    const struct
+    {
+        std::optional<std::string_view> value;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        { std::nullopt, Kind::Absent, "" },
+        { "AB", Kind::Text, "AB" },
+        // Neither in the download cache nor on its way (no pool): the picture failed.
+        { "http://127.0.0.1:9/icon.png", Kind::Failed, "" },
+    };
+    for (const auto& c : cases) {
+        TeskDocument document("a.tesk");
+        document.setIconOverride(IconSlotId::B, c.value);
+        DocumentTileContent content(document);
+        const TileSlotContent slot = content.slot(IconSlotId::B);
+        EXPECT_EQ(slot.kind, c.kind) << c.value.value_or("none");
+        EXPECT_EQ(slot.text, c.text);
+        EXPECT_EQ(slot.picture, nullptr);
+    }
+}
+
+TEST(DocumentTileContent, AnIdleDocumentShowsItsTextsAndNoActivity)
+{
+    TeskDocument document("a.tesk");
+    DocumentTileContent content(document);
+    EXPECT_EQ(content.queuedJobs(), 0);
+    EXPECT_FALSE(content.refreshRequested());
+    EXPECT_EQ(content.activity(), TileActivity::Idle);
+    EXPECT_EQ(content.loadingText(), document.loadingText());
+    EXPECT_EQ(content.emptyText(), document.noDataText());
+    document.setCountdown(3);
+    EXPECT_TRUE(content.refreshRequested());
+}
