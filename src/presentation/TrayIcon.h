@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/TrayAnimation.h"
 #include "toolkit/EventListener.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ class Toolkit;
 //
 // The icon lives in the application frame, whose window receives the tray's input. Every
 // operation runs on the user-interface thread.
-class TrayIcon final : public EventListener
+class TrayIcon final : public EventListener, public TrayAnimation
 {
 public:
     // The clock answers milliseconds; by default a monotonic one. Shows the busy picture.
@@ -35,6 +36,8 @@ public:
     // The alert pulse's steps: the next sparkle frame, and back to the plain emblem.
     void animate();
     void resetAnimation();
+    void showNextFrame() override { animate(); }
+    void showFirstFrame() override { resetAnimation(); }
     void setTip(std::string_view);
     // The icon leaves the tray for good (at exit).
     void remove();

@@ -2,6 +2,8 @@
 
 #include "FakeActions.h"
 #include "docs/TeskCollection.h"
+#include "presentation/AlertGlow.h"
+#include "presentation/AlertPulse.h"
 #include "presentation/ApplicationMenu.h"
 #include "support/HeadlessToolkit.h"
 #include "toolkit/AppFrame.h"
@@ -57,6 +59,26 @@ TEST_F(TrayIconTest, AnimationRunsThroughTheNineSparklesAndBackToTheEmblem)
     EXPECT_EQ(tray.shownFrame(), 0);
     tray.animate();
     EXPECT_EQ(tray.shownFrame(), 1);
+}
+
+TEST_F(TrayIconTest, TheAlertPulseSparklesOnEveryEvenLevelAndEndsOnTheEmblem)
+{
+    struct Glow final : AlertGlow
+    {
+        void setAlertLevel(int level) override { levels.push_back(level); }
+        std::vector<int> levels;
+    } glow;
+    AlertPulse pulse(glow, &tray);
+    std::vector<int> frames;
+    for (int i = 0; i < 64; ++i) {
+        pulse.tick(true);
+        if (frames.empty() || frames.back() != tray.shownFrame())
+            frames.push_back(tray.shownFrame());
+    }
+    ASSERT_FALSE(glow.levels.empty());
+    EXPECT_EQ(frames, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1 }));
+    pulse.tick(false);
+    EXPECT_EQ(tray.shownFrame(), 0);
 }
 
 TEST_F(TrayIconTest, TheTooltipCountsTheAlertingTesks)
