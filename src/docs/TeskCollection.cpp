@@ -109,6 +109,14 @@ TileView* TeskCollection::tileOf(const TeskDocument* document) const
     return document ? document->tile() : nullptr;
 }
 
+void TeskCollection::forEachTesk(const std::function<void(TeskDocument&)>& visit) const
+{
+    std::lock_guard tiles(m_tiles.lock());
+    std::lock_guard tesks(m_tesks.lock());
+    for (TeskDocument* document : m_tesks.snapshot())
+        visit(*document);
+}
+
 void TeskCollection::load()
 {
     if (const MarkupNode* root = m_store ? m_store->stateRoot() : nullptr) {

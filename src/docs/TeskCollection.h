@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,9 @@ public:
     TeskDocument* at(int index) const;
     int indexOf(const TeskDocument*) const;
     TileView* tileOf(const TeskDocument*) const;
+    // Calls visit for every Tesk in order, holding the lists' locks (no Tesk goes meanwhile);
+    // visit may take a document's item lock but must not wait for another thread.
+    void forEachTesk(const std::function<void(TeskDocument&)>& visit) const;
 
     void tick(uint32_t now, uint32_t clockMs) override;
     // Every Tesk's state entry, each followed by a line end; the active tile's Tesk last.

@@ -32,4 +32,6 @@ struct ApplicationSettings
     uint32_t lastNbUpgrade { 0 };
     uint32_t lastTeskUpgrade { 0 };
     uint32_t firstRun { 0 };
+    // Desktop notifications when Tesks start alerting ("desktopnotify").
+    bool desktopNotify { true };
 };

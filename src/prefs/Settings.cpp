@@ -25,6 +25,19 @@ const MarkupNode* section(const MarkupNode* root, TagId tag)
     return root ? root->find(tag) : nullptr;
 }
 
+// A yes-or-no key of a section read by its name: the names of the Windows program's file have
+// tag ids, the keys Nimbrel added since do not. Read like boolAt.
+bool boolSetting(const MarkupNode& keys, std::string_view name, bool fallback)
+{
+    for (const MarkupNode* key = keys.firstChild(); key; key = key->nextSibling()) {
+        if (!key->isElement() || key->text() != name)
+            continue;
+        std::optional<std::string_view> value = key->value();
+        return !value || value->empty() ? fallback : *value == "true";
+    }
+    return fallback;
+}
+
 std::string fileNamePart(std::string_view path)
 {
     size_t slash = path.find_last_of("/\\");
@@ -187,6 +200,7 @@ void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) co
     if (values.today > now)
         values.today = now;
     values.alwaysOnTop = keys->boolAt(false, TagId::alwaysontop);
+    values.desktopNotify = boolSetting(*keys, "desktopnotify", true);
 }
 
 void Settings::applyTo(Application& application) const
@@ -292,6 +306,7 @@ bool Settings::save()
     writer.writeUnsignedElement(2, "scripttimeout", RefreshTimeLimit::seconds());
     writer.writeUnsignedElement(2, "today", application.today);
     writer.writeUnsignedElement(2, "firstrun", application.firstRun);
+    writer.writeBoolElement(2, "desktopnotify", application.desktopNotify);
     writer.writeUnsignedElement(2, "autoremovefreq", collection.autoRemoveDays);
     writer.writeUnsignedElement(2, "proxtype", static_cast<uint32_t>(network.mode));
     if (!network.proxyAddress.empty())

@@ -55,6 +55,7 @@ const std::string DefaultFile = "<nimbrel>\r\n"
                                 "\t\t<scripttimeout>120</scripttimeout>\r\n"
                                 "\t\t<today>0</today>\r\n"
                                 "\t\t<firstrun>0</firstrun>\r\n"
+                                "\t\t<desktopnotify>true</desktopnotify>\r\n"
                                 "\t\t<autoremovefreq>1</autoremovefreq>\r\n"
                                 "\t\t<proxtype>0</proxtype>\r\n"
                                 "\t\t<proxport>0</proxport>\r\n"
@@ -92,6 +93,7 @@ const std::string FullFile = "<nimbrel>\r\n"
                              "\t\t<scripttimeout>45</scripttimeout>\r\n"
                              "\t\t<today>1690000200</today>\r\n"
                              "\t\t<firstrun>1600000000</firstrun>\r\n"
+                             "\t\t<desktopnotify>false</desktopnotify>\r\n"
                              "\t\t<autoremovefreq>0</autoremovefreq>\r\n"
                              "\t\t<proxtype>2</proxtype>\r\n"
                              "\t\t<proxaddr>proxy.example.org</proxaddr>\r\n"
@@ -266,6 +268,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsKey,
         KeyCase { "settings", "online", nullptr, [](A a, N, C) { return a.online; }, true },
         KeyCase { "settings", "online", "1", [](A a, N, C) { return a.online; }, false },
         KeyCase { "settings", "alwaysontop", "true", [](A a, N, C) { return a.alwaysOnTop; }, true },
+        KeyCase { "settings", "desktopnotify", "false", [](A a, N, C) { return a.desktopNotify; }, false },
+        KeyCase { "settings", "desktopnotify", nullptr, [](A a, N, C) { return a.desktopNotify; }, true },
+        KeyCase { "settings", "desktopnotify", "true", [](A a, N, C) { return a.desktopNotify; }, true },
+        KeyCase { "interface", "desktopnotify", "false", [](A a, N, C) { return a.desktopNotify; }, true },
         KeyCase { "settings", "nbupgrades", "no", [](A a, N, C) { return a.nbUpgrades; }, false },
         KeyCase { "settings", "proxtype", "7", [](A, N n, C) { return static_cast<int>(n.mode); }, 0 },
         KeyCase { "settings", "proxtype", "1", [](A, N n, C) { return static_cast<int>(n.mode); }, 1 },

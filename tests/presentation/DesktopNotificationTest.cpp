@@ -1,0 +1,404 @@
+#include "presentation/AlertNotifier.h"
+
+#include "FakeActions.h"
+#include "core/JobPool.h"
+#include "core/Process.h"
+#include "docs/TeskCollection.h"
+#include "docs/TeskDocument.h"
+#include "docs/TeskItem.h"
+#include "net/BrowserList.h"
+#include "support/Eventually.h"
+#include "support/GuiApplication.h"
+#include "support/HeadlessToolkit.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TemporaryFolder.h"
+#include "toolkit/qt/DBusDesktopNotifications.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+QString uniqueConnectionName(const char* role)
+{
+    static int count = 0;
+    return QStringLiteral("%1-%2").arg(QLatin1String(role)).arg(++count);
+}
+
+// Runs the event loop until the condition holds or the limit passes.
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 20'000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs the event loop for a while, for things that must not happen.
+void settle(int ms = 400)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+// The test's own notification server on the private bus: answers the capabilities it was given,
+// records every notification and can click one.
+class FakeNotificationServer final : public QDBusVirtualObject
+{
+public:
+    struct Received
+    {
+        std::string application;
+        std::string summary;
+        std::string body;
+        QStringList actions;
+        uint id;
+    };
+
+    FakeNotificationServer(const std::string& address, QStringList capabilities)
+        : m_name(uniqueConnectionName("server"))
+        , m_bus(QDBusConnection::connectToBus(QString::fromStdString(address), m_name))
+        , m_capabilities(std::move(capabilities))
+    {
+        m_bus.registerVirtualObject(notificationsPath, this);
+        owned = m_bus.registerService(notificationsService);
+    }
+    ~FakeNotificationServer() override
+    {
+        m_bus.unregisterService(notificationsService);
+        m_bus.unregisterObject(notificationsPath);
+        QDBusConnection::disconnectFromBus(m_name);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() == QLatin1String("GetCapabilities")) {
+            connection.send(message.createReply(QVariant::fromValue(m_capabilities)));
+        } else if (message.member() == QLatin1String("Notify")) {
+            QList<QVariant> a = message.arguments();
+            uint id = m_nextId++;
+            received.push_back({ a.value(0).toString().toStdString(), a.value(3).toString().toStdString(),
+                a.value(4).toString().toStdString(), a.value(5).toStringList(), id });
+            connection.send(message.createReply(QVariant::fromValue(id)));
+        } else {
+            connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+        }
+        return true;
+    }
+
+    void click(uint id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(notificationsPath, notificationsService, "ActionInvoked");
+        signal << id << QStringLiteral("default");
+        m_bus.send(signal);
+    }
+
+    bool owned { false };
+    std::vector<Received> received;
+
+private:
+    QString m_name;
+    QDBusConnection m_bus;
+    QStringList m_capabilities;
+    uint m_nextId { 7 };
+};
+
+std::string teskFile(const std::string& title)
+{
+    return "<tesk><identity><title>" + title
+        + "</title></identity>"
+          "<teskscript><![CDATA[function onRefresh () { return true; }]]></teskscript></tesk>";
+}
+
+class DesktopNotification : public testing::Test
+{
+protected:
+    DesktopNotification()
+        : pool(0)
+    {
+        ensureOffscreenGuiApplication();
+        Process::resetForTests();
+        for (JobKind kind : { JobKind::Background, JobKind::FolderWatch, JobKind::Script, JobKind::Download })
+            pool.addThread(kind);
+        Process::jobPool = &pool;
+        std::filesystem::create_directory(root.file("mytesks"));
+        root.write("mytesks/a.tesk", teskFile("Alpha News"));
+        root.write("mytesks/b.tesk", teskFile("Beta News"));
+        collection = std::make_unique<TeskCollection>(nullptr, root.path(), nullptr);
+        collection->load();
+    }
+    ~DesktopNotification() override
+    {
+        notifier.reset();
+        collection.reset();
+        BrowserList::instance().selectBrowser(0);
+        Process::resetForTests();
+    }
+
+    // The notifier over a client connection to the private bus.
+    void startNotifier()
+    {
+        notifications = std::make_unique<DBusDesktopNotifications>(
+            QDBusConnection::connectToBus(QString::fromStdString(bus.address()), uniqueConnectionName("client")));
+        notifier = std::make_unique<AlertNotifier>(
+            *collection, *notifications, toolkit, actions, [this] { return enabled; });
+        notifier->tick(0, clock); // the first look
+    }
+
+    TeskDocument& tesk(const char* fileName)
+    {
+        for (int i = 0; i < collection->count(); ++i) {
+            if (collection->at(i)->fileName() == fileName)
+                return *collection->at(i);
+        }
+        ADD_FAILURE() << fileName;
+        return *collection->at(0);
+    }
+
+    TeskItem* addHeadline(TeskDocument& document, const std::string& title, const std::string& link = {})
+    {
+        auto item = std::make_unique<TeskItem>(document);
+        item->setTitle(title);
+        if (!link.empty())
+            item->setLink(link);
+        TeskItem* added = item.get();
+        document.addItem(std::move(item));
+        return added;
+    }
+
+    // Ticks the notifier through the given milliseconds, 25 at a time, then hands what it
+    // posted to the user-interface thread.
+    void run(uint32_t ms)
+    {
+        for (uint32_t passed = 0; passed < ms; passed += 25) {
+            clock += 25;
+            notifier->tick(0, clock);
+        }
+        toolkit.drain();
+    }
+
+    TemporaryFolder root;
+    JobPool pool;
+    std::unique_ptr<TeskCollection> collection;
+    PrivateSessionBus bus;
+    HeadlessToolkit toolkit;
+    FakeActions actions;
+    bool enabled { true };
+    uint32_t clock { 1000 };
+    std::unique_ptr<DBusDesktopNotifications> notifications;
+    std::unique_ptr<AlertNotifier> notifier;
+};
+
+const QStringList plainServer { "actions", "body" };
+
+TEST_F(DesktopNotification, ATeskThatStartsAlertingSendsOneNotificationWithItsTitleAndHeadlines)
+{
+    ASSERT_FALSE(bus.address().empty());
+    FakeNotificationServer server(bus.address(), plainServer);
+    ASSERT_TRUE(server.owned);
+    startNotifier();
+    TeskDocument& alpha = tesk("a.tesk");
+    addHeadline(alpha, "Known before"); // not new: no alert
+    alpha.setAlertOnNew(true);
+    for (const char* title : { "First", "Second", "Third", "Fourth" })
+        addHeadline(alpha, title);
+    ASSERT_TRUE(alpha.alerting());
+
+    run(AlertNotifier::GatherMs - 100);
+    settle(200);
+    EXPECT_TRUE(server.received.empty()); // still gathering
+    run(200);
+    ASSERT_TRUE(waitUntil([&] { return !server.received.empty(); }));
+    run(5000);
+    settle();
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(server.received[0].application, "Nimbrel");
+    EXPECT_EQ(server.received[0].summary, "Alpha News");
+    EXPECT_EQ(server.received[0].body, "First\nSecond\nThird");
+    EXPECT_TRUE(server.received[0].actions.contains("default"));
+}
+
+TEST_F(DesktopNotification, ClickingItOpensTheFirstHeadlineThroughTheBrowserAndMarksItVisited)
+{
+    // A custom browser command that writes the address it is given into a file.
+    root.write("browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+                             "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
+    ::chmod(root.file("browser.sh").c_str(), 0700);
+    BrowserList::instance().loadSetting(root.file("browser.sh") + " %url");
+
+    FakeNotificationServer server(bus.address(), plainServer);
+    startNotifier();
+    TeskDocument& alpha = tesk("a.tesk");
+    alpha.setAlertOnNew(true);
+    TeskItem* first = addHeadline(alpha, "First", "http://127.0.0.1:9/first?a=1&b=2");
+    addHeadline(alpha, "Second", "http://127.0.0.1:9/second");
+    run(AlertNotifier::GatherMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
+
+    server.click(server.received[0].id);
+    ASSERT_TRUE(waitUntil([&] { return alpha.pendingClick() == 0; }));
+    collection->tick(1'700'000'000, clock); // the document performs the click
+    EXPECT_TRUE(eventually([&] { return root.exists("opened"); }));
+    EXPECT_EQ(root.read("opened"), "http://127.0.0.1:9/first?a=1&b=2");
+    EXPECT_TRUE(first->visited());
+    EXPECT_FALSE(first->alerting());
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+TEST_F(DesktopNotification, ClickingItBringsTheProgramToTheFrontWhenTheHeadlineHasNoLinkOrIsGone)
+{
+    FakeNotificationServer server(bus.address(), plainServer);
+    startNotifier();
+    TeskDocument& alpha = tesk("a.tesk");
+    alpha.setAlertOnNew(true);
+    addHeadline(alpha, "Without a link");
+    run(AlertNotifier::GatherMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
+    actions.minimised = true;
+    server.click(server.received[0].id);
+    ASSERT_TRUE(waitUntil([&] { return !actions.calls.empty(); }));
+    EXPECT_EQ(actions.calls, (std::vector<std::string> { "restore animated", "front activated" }));
+    EXPECT_EQ(alpha.pendingClick(), TeskDocument::NoClick);
+
+    // A click that no longer finds a Tesk that alerts: the Tesk was reloaded meanwhile.
+    TeskDocument& beta = tesk("b.tesk");
+    beta.setAlertOnNew(true);
+    addHeadline(beta, "Soon gone", "http://127.0.0.1:9/gone");
+    run(AlertNotifier::GatherMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 2; }));
+    collection->removeTesk(collection->indexOf(&beta));
+    actions.calls.clear();
+    server.click(server.received[1].id);
+    ASSERT_TRUE(waitUntil([&] { return !actions.calls.empty(); }));
+    EXPECT_EQ(actions.calls, (std::vector<std::string> { "front activated" }));
+}
+
+TEST_F(DesktopNotification, TesksStartingToAlertWithinTwoSecondsShareOneNotification)
+{
+    FakeNotificationServer server(bus.address(), plainServer);
+    startNotifier();
+    TeskDocument& alpha = tesk("a.tesk");
+    TeskDocument& beta = tesk("b.tesk");
+    alpha.setAlertOnNew(true);
+    beta.setAlertOnNew(true);
+    addHeadline(alpha, "Alpha one");
+    run(1500);
+    addHeadline(beta, "Beta one");
+    addHeadline(beta, "Beta two");
+    addHeadline(beta, "Beta three");
+    run(5000);
+    settle();
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(server.received[0].summary, "Alpha News, Beta News");
+    EXPECT_EQ(server.received[0].body, "Alpha one\nBeta one\nBeta two");
+
+    // Once both stopped alerting, starting again is news again, and tells only what was not
+    // told before.
+    collection->clearAlerts();
+    run(100);
+    addHeadline(beta, "Beta four");
+    run(AlertNotifier::GatherMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 2; }));
+    EXPECT_EQ(server.received[1].summary, "Beta News");
+    EXPECT_EQ(server.received[1].body, "Beta three\nBeta four");
+}
+
+TEST_F(DesktopNotification, TesksAlreadyAlertingAtTheFirstLookAndTheSettingOffSendNothing)
+{
+    FakeNotificationServer server(bus.address(), plainServer);
+    TeskDocument& alpha = tesk("a.tesk");
+    alpha.setAlertOnNew(true);
+    addHeadline(alpha, "Restored alerting");
+    startNotifier();
+    run(AlertNotifier::GatherMs + 100);
+
+    enabled = false;
+    TeskDocument& beta = tesk("b.tesk");
+    beta.setAlertOnNew(true);
+    addHeadline(beta, "While switched off");
+    run(AlertNotifier::GatherMs + 100);
+    settle();
+    EXPECT_TRUE(server.received.empty());
+
+    // Switched on again, the next Tesk that starts alerting notifies.
+    enabled = true;
+    collection->clearAlerts();
+    run(100);
+    addHeadline(beta, "Switched on");
+    run(AlertNotifier::GatherMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
+    EXPECT_EQ(server.received[0].body, "Switched on");
+}
+
+TEST_F(DesktopNotification, WithoutAServerNothingIsSentAndNothingFailsAndALaterServerIsUsed)
+{
+    startNotifier();
+    TeskDocument& alpha = tesk("a.tesk");
+    alpha.setAlertOnNew(true);
+    addHeadline(alpha, "Nobody listens");
+    run(AlertNotifier::GatherMs + 100);
+    settle(800);
+    EXPECT_EQ(notifications->pendingActions(), 0u);
+
+    FakeNotificationServer server(bus.address(), plainServer);
+    ASSERT_TRUE(server.owned);
+    settle(200);
+    EXPECT_TRUE(server.received.empty()); // the earlier one was not kept for later
+    TeskDocument& beta = tesk("b.tesk");
+    beta.setAlertOnNew(true);
+    addHeadline(beta, "Now heard");
+    run(AlertNotifier::GatherMs + 100);
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
+    EXPECT_EQ(server.received[0].summary, "Beta News");
+}
+
+TEST_F(DesktopNotification, WithoutABusNothingIsSentAndNothingFails)
+{
+    DBusDesktopNotifications nowhere(QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=") + QString::fromStdString(root.file("no-bus")), uniqueConnectionName("none")));
+    bool activated = false;
+    nowhere.notify("Alpha News", "First", [&] { activated = true; });
+    settle(200);
+    EXPECT_FALSE(activated);
+    EXPECT_EQ(nowhere.pendingActions(), 0u);
+}
+
+TEST_F(DesktopNotification, HeadlinesReadAsTextOnServersThatReadMarkup)
+{
+    struct Case
+    {
+        QStringList capabilities;
+        const char* body;
+    };
+    const Case cases[] = {
+        { { "actions", "body" }, "Fish & <Chips>" },
+        { { "actions", "body", "body-markup" }, "Fish &amp; &lt;Chips&gt;" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        FakeNotificationServer server(bus.address(), c.capabilities);
+        DBusDesktopNotifications client(QDBusConnection::connectToBus(
+            QString::fromStdString(bus.address()), uniqueConnectionName("client")));
+        client.notify("A <b>Tesk</b>", "Fish & <Chips>", [] { });
+        ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
+        EXPECT_EQ(server.received[0].body, c.body);
+        EXPECT_EQ(server.received[0].summary, "A <b>Tesk</b>");
+    }
+}
+
+}
