@@ -152,18 +152,19 @@ const char* const ManyItemsTesk
 
 struct ScriptedAdding
 {
-    double firstMs { 1e9 };
-    double lastMs { 1e9 };
+    double firstMs { 0 };
+    double lastMs { 0 };
     uint32_t items { 0 };
 };
 
-// Best of `runs` refreshes of the Tesk above, each into a new document.
+// The mean of `runs` refreshes of the Tesk above, each into a new document: the script's clock
+// counts whole milliseconds, and a mean over runs resolves the blocks finer than that.
 ScriptedAdding addThroughScript(int runs)
 {
-    ScriptedAdding best;
+    ScriptedAdding mean;
     std::string pattern = (std::filesystem::temp_directory_path() / "nimbrel-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
-        return best;
+        return mean;
     const std::string folder = pattern;
     std::ofstream(folder + "/many.tesk") << ManyItemsTesk;
     JobPool pool(0);
@@ -178,14 +179,14 @@ ScriptedAdding addThroughScript(int runs)
         while (runtime.jobs().count() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         runtime.context().send([](JSContext*) {});
-        best.items = document->visibleItems().count();
-        best.firstMs = std::min(best.firstMs, std::atof(document->dynamicPreference("first").value_or("1e9").c_str()));
-        best.lastMs = std::min(best.lastMs, std::atof(document->dynamicPreference("last").value_or("1e9").c_str()));
+        mean.items = document->visibleItems().count();
+        mean.firstMs += std::atof(document->dynamicPreference("first").value_or("1e9").c_str()) / runs;
+        mean.lastMs += std::atof(document->dynamicPreference("last").value_or("1e9").c_str()) / runs;
     }
     Process::jobPool = nullptr;
     ScriptEngine::instance().shutDown();
     std::filesystem::remove_all(folder);
-    return best;
+    return mean;
 }
 
 template <typename Work> double bestSeconds(int runs, Work work)
@@ -232,7 +233,7 @@ int main(int argc, char** argv)
         TeskFoodReader::read(target, windows1252);
         convertedItems = int(target.visibleItems().count());
     });
-    const ScriptedAdding scripted = addThroughScript(std::max(1, runs / 2));
+    const ScriptedAdding scripted = addThroughScript(std::max(10, runs));
     int libxml2Items = 0;
     const double libxml2 = bestSeconds(runs, [&] { libxml2Items = readWithLibxml2(document); });
     xmlCleanupParser();
@@ -262,10 +263,10 @@ int main(int argc, char** argv)
     std::printf(
         "ratio TeskFood / libxml2: %.2f (new), %.2f (known); the reading itself: %.2f (new), %.2f (known)\n",
         libxml2 / teskFood, libxml2 / refresh, libxml2 / reading, libxml2 / readingKnown);
-    // A millisecond clock in the script: a block under 1 ms counts as 1 ms.
+    // A block that the millisecond clock never saw end counts as 0.1 ms.
     std::printf("Items.addItem from a script, 20,000 distinct items: %9.0f items/s at 1,000 items, "
-                "%.0f items/s at 20,000 items (1,000 each, best of %d)\n",
-        1000 / (std::max(scripted.firstMs, 1.0) / 1e3), 1000 / (std::max(scripted.lastMs, 1.0) / 1e3),
-        std::max(1, runs / 2));
+                "%.0f items/s at 20,000 items (1,000 each: %.2f ms, %.2f ms; mean of %d)\n",
+        1000 / (std::max(scripted.firstMs, 0.1) / 1e3), 1000 / (std::max(scripted.lastMs, 0.1) / 1e3),
+        scripted.firstMs, scripted.lastMs, std::max(10, runs));
     return 0;
 }
