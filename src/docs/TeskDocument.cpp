@@ -87,14 +87,8 @@ TeskDocument::~TeskDocument()
     for (DynamicPreference* preference : m_dynamicPreferences.snapshot())
         delete preference;
     m_dynamicPreferences.clear();
-    std::lock_guard visible(m_visibleItems.lock());
-    std::lock_guard removed(m_removedItems.lock());
-    for (TeskItem* item : m_visibleItems.snapshot())
-        delete item;
-    for (TeskItem* item : m_removedItems.snapshot())
-        delete item;
-    m_visibleItems.clear();
-    m_removedItems.clear();
+    // Items go while the rest of the document stands: their destructors reach their owner.
+    m_items.clear(true);
 }
 
 void TeskDocument::markChanged() const
@@ -334,7 +328,7 @@ std::string TeskDocument::infoText(IconSlotId which) const
     int unvisited = 0;
     {
         std::lock_guard guard(itemLock());
-        for (TeskItem* item : m_visibleItems.snapshot()) {
+        for (TeskItem* item : visibleItems().snapshot()) {
             ++count;
             if (!item->hidden() && !item->visited())
                 ++unvisited;
@@ -389,49 +383,20 @@ void TeskDocument::setKeywords(std::string_view text)
     m_keywords->setText(text);
 }
 
-void TeskDocument::deleteItem(TeskItem* item)
-{
-    delete item;
-}
-
 int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
 {
     if (!item)
         return -1;
     int answer = -1;
     {
-        std::lock_guard visible(m_visibleItems.lock());
-        std::lock_guard removed(m_removedItems.lock());
-        bool merged = false;
-        // The visible list's lock is the item lock: the comparisons need no lock of their own.
-        uint32_t count = m_visibleItems.count();
-        for (uint32_t i = 0; i < count && !merged; ++i) {
-            TeskItem* known = m_visibleItems.at(i);
-            if (known->compareLocked(*item) != ItemMatch::Different) {
-                known->mergeFrom(*item);
-                answer = static_cast<int>(i);
-                merged = true;
-            }
-        }
-        uint32_t removedCount = m_removedItems.count();
-        for (uint32_t i = 0; i < removedCount && !merged; ++i) {
-            TeskItem* known = m_removedItems.at(i);
-            if (known->compareLocked(*item) != ItemMatch::Different) {
-                known->mergeFrom(*item);
-                merged = true;
-            }
-        }
-        if (!merged) {
-            TeskItem* added = item.release();
-            if (added->removed()) {
-                m_removedItems.append(added);
-            } else if (position < 0 || static_cast<uint32_t>(position) >= count) {
-                m_visibleItems.append(added);
-                answer = static_cast<int>(count);
-            } else {
-                m_visibleItems.insertAt(static_cast<uint32_t>(position), added);
-                answer = position;
-            }
+        std::lock_guard visible(m_items.itemLock());
+        std::lock_guard removed(m_items.removed().lock());
+        if (ItemList::Match known = m_items.firstMatch(*item); known.item) {
+            known.item->mergeFrom(*item);
+            answer = known.visibleIndex;
+        } else {
+            TeskItem* added = item.get();
+            answer = m_items.place(std::move(item), position);
             std::optional<std::string> title = added->title();
             if (m_alertOnNew || (m_keywords && title && m_keywords->matches(*title)))
                 added->setAlerting(true);
@@ -446,58 +411,20 @@ int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
 
 void TeskDocument::restoreItem(std::unique_ptr<TeskItem> item)
 {
-    if (!item)
-        return;
-    std::lock_guard visible(m_visibleItems.lock());
-    std::lock_guard removed(m_removedItems.lock());
-    if (item->removed())
-        m_removedItems.append(item.release());
-    else
-        m_visibleItems.append(item.release());
+    m_items.restore(std::move(item));
 }
 
 void TeskDocument::removeItem(int index, ItemRemoval removal)
 {
-    {
-        std::lock_guard visible(m_visibleItems.lock());
-        std::lock_guard removed(m_removedItems.lock());
-        if (index < 0)
-            return;
-        TeskItem* item = m_visibleItems.at(static_cast<uint32_t>(index));
-        if (!item)
-            return;
-        m_visibleItems.removeAt(static_cast<uint32_t>(index));
-        if (removal == ItemRemoval::Permanently) {
-            deleteItem(item);
-        } else {
-            item->setRemoved(true);
-            m_removedItems.append(item);
-        }
-    }
+    if (index < 0 || !m_items.removeVisible(static_cast<uint32_t>(index), removal == ItemRemoval::Permanently))
+        return;
     itemsChanged();
     markChanged();
 }
 
 void TeskDocument::clearItems(ItemRemoval removal)
 {
-    {
-        std::lock_guard visible(m_visibleItems.lock());
-        std::lock_guard removed(m_removedItems.lock());
-        std::vector<TeskItem*> items = m_visibleItems.snapshot();
-        m_visibleItems.clear();
-        if (removal == ItemRemoval::Permanently) {
-            for (TeskItem* item : items)
-                deleteItem(item);
-            for (TeskItem* item : m_removedItems.snapshot())
-                deleteItem(item);
-            m_removedItems.clear();
-        } else {
-            for (TeskItem* item : items) {
-                item->setRemoved(true);
-                m_removedItems.append(item);
-            }
-        }
-    }
+    m_items.clear(removal == ItemRemoval::Permanently);
     itemsChanged();
     markChanged();
 }
@@ -508,95 +435,13 @@ void TeskDocument::requestPurge(ItemRemoval removal)
     m_purgeRequested = true;
 }
 
-namespace {
-
-// Rebuilds a list from the entries kept; the list's lock is held by the caller.
-void replaceEntries(LockedList<TeskItem>& list, const std::vector<TeskItem*>& kept)
-{
-    list.clear(static_cast<uint32_t>(kept.size()));
-    for (TeskItem* item : kept)
-        list.append(item);
-}
-
-}
-
 void TeskDocument::purge(uint32_t now, uint32_t days)
 {
-    bool changed = false;
-    {
-        std::lock_guard visible(m_visibleItems.lock());
-        std::lock_guard removed(m_removedItems.lock());
-        std::vector<TeskItem*> visibleItems = m_visibleItems.snapshot();
-        std::vector<TeskItem*> removedItems = m_removedItems.snapshot();
-        auto purgeable = [](const TeskItem* item) { return item->canPurge() && !item->fresh(); };
-
-        // Pass 1: the purge the script asked for.
-        if (m_purgeRequested) {
-            std::vector<TeskItem*> keptVisible;
-            for (TeskItem* item : visibleItems) {
-                if (!purgeable(item)) {
-                    keptVisible.push_back(item);
-                } else if (m_purgePermanently) {
-                    deleteItem(item);
-                } else {
-                    item->setRemoved(true);
-                    removedItems.push_back(item);
-                }
-            }
-            visibleItems = std::move(keptVisible);
-            if (m_purgePermanently) {
-                std::vector<TeskItem*> keptRemoved;
-                for (TeskItem* item : removedItems) {
-                    if (purgeable(item))
-                        deleteItem(item);
-                    else
-                        keptRemoved.push_back(item);
-                }
-                removedItems = std::move(keptRemoved);
-                m_purgePermanently = false;
-            }
-            m_purgeRequested = false;
-            changed = true;
-        }
-
-        // Pass 2: ageing. Items not delivered for `days` days leave the visible list, and go
-        // for good from the removed list; 0 days switches ageing off.
-        if (days > 0) {
-            int64_t limit = int64_t(days) * 86400;
-            auto aged = [&](const TeskItem* item) {
-                return std::llabs(int64_t(now) - int64_t(item->creation())) > limit;
-            };
-            std::vector<TeskItem*> keptVisible;
-            for (TeskItem* item : visibleItems) {
-                if (aged(item)) {
-                    item->setRemoved(true);
-                    removedItems.push_back(item);
-                    changed = true;
-                } else {
-                    keptVisible.push_back(item);
-                }
-            }
-            visibleItems = std::move(keptVisible);
-            std::vector<TeskItem*> keptRemoved;
-            for (TeskItem* item : removedItems) {
-                if (aged(item)) {
-                    deleteItem(item);
-                    changed = true;
-                } else {
-                    keptRemoved.push_back(item);
-                }
-            }
-            removedItems = std::move(keptRemoved);
-        }
-
-        for (TeskItem* item : visibleItems)
-            item->setFresh(false);
-        for (TeskItem* item : removedItems)
-            item->setFresh(false);
-        replaceEntries(m_visibleItems, visibleItems);
-        replaceEntries(m_removedItems, removedItems);
-    }
-    if (changed) {
+    ItemList::PurgeRequest request = ItemList::PurgeRequest::None;
+    if (m_purgeRequested.exchange(false))
+        request = m_purgePermanently.exchange(false) ? ItemList::PurgeRequest::Permanently
+                                                     : ItemList::PurgeRequest::KeepRemoved;
+    if (m_items.purge(request, now, days)) {
         itemsChanged();
         markChanged();
     }
@@ -727,26 +572,14 @@ std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
     // Restored items never alert.
     if (document->m_keywords)
         document->m_keywords->setEnabled(false);
-    std::vector<TeskItem*> visibleItems;
-    std::vector<TeskItem*> removedItems;
     for (const MarkupNode* element = entry.find({ TagId::items, TagId::item });
          element && element->tag() == TagId::item; element = element->nextSibling()) {
         // A parsed tree's nodes lie in document order: the records ahead are fetched early.
         for (uintptr_t ahead = 1024; ahead < 1280; ahead += 64)
             prefetchAhead(element, ahead);
         if (std::unique_ptr<TeskItem> item = document->readItem(*element, now))
-            (item->removed() ? removedItems : visibleItems).push_back(item.release());
+            document->m_items.restore(std::move(item));
     }
-    // Room for every item at once: the lists otherwise grow two entries at a time. Each list's
-    // lock is taken once for all its entries.
-    auto fill = [](LockedList<TeskItem>& list, const std::vector<TeskItem*>& items) {
-        std::lock_guard guard(list.lock());
-        list.clear(static_cast<uint32_t>(items.size()));
-        for (TeskItem* item : items)
-            list.append(item);
-    };
-    fill(document->m_visibleItems, visibleItems);
-    fill(document->m_removedItems, removedItems);
     if (document->m_keywords)
         document->m_keywords->setEnabled(true);
     return document;
@@ -884,14 +717,14 @@ void TeskDocument::writeState(MarkupWriter& writer, int indent) const
     }
 
     {
-        std::lock_guard visible(m_visibleItems.lock());
-        std::lock_guard removed(m_removedItems.lock());
+        std::lock_guard visible(m_items.itemLock());
+        std::lock_guard removed(m_items.removed().lock());
         writer.openElement(indent + 1, "items");
-        for (const TeskItem* item : m_visibleItems.snapshot()) {
+        for (const TeskItem* item : m_items.visible().snapshot()) {
             item->writeItem(writer, indent + 2);
             writer.newline();
         }
-        for (const TeskItem* item : m_removedItems.snapshot()) {
+        for (const TeskItem* item : m_items.removed().snapshot()) {
             item->writeItem(writer, indent + 2);
             writer.newline();
         }
@@ -943,8 +776,8 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
         if (std::optional<std::string> link = defaultLink())
             openLink(*link);
     } else if (click >= 0) {
-        std::lock_guard visible(m_visibleItems.lock());
-        if (TeskItem* item = m_visibleItems.at(static_cast<uint32_t>(click)))
+        std::lock_guard visible(m_items.itemLock());
+        if (TeskItem* item = m_items.visible().at(static_cast<uint32_t>(click)))
             item->activate();
     }
 
@@ -968,12 +801,12 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
 bool TeskDocument::startRefresh()
 {
     {
-        std::lock_guard visible(m_visibleItems.lock());
-        std::lock_guard removed(m_removedItems.lock());
-        for (TeskItem* item : m_removedItems.snapshot())
+        std::lock_guard visible(m_items.itemLock());
+        std::lock_guard removed(m_items.removed().lock());
+        for (TeskItem* item : m_items.removed().snapshot())
             item->setFresh(false);
         if (!m_alerting) {
-            for (TeskItem* item : m_visibleItems.snapshot())
+            for (TeskItem* item : m_items.visible().snapshot())
                 item->setAlerting(false);
         }
     }

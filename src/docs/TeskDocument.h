@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LockedList.h"
+#include "docs/ItemList.h"
 #include "docs/Forward.h"
 #include "docs/RefreshRunner.h"
 #include "docs/TileView.h"
@@ -178,11 +179,13 @@ public:
     TileView* tile() const { return m_tile; }
     void setTile(TileView* tile) { m_tile = tile; }
 
-    // Items: the visible list in display order and the removed list. Both are guarded by the
-    // item lock (the visible list's lock), taken before the removed list's own.
-    Lock& itemLock() const { return m_visibleItems.lock(); }
-    const LockedList<TeskItem>& visibleItems() const { return m_visibleItems; }
-    const LockedList<TeskItem>& removedItems() const { return m_removedItems; }
+    // Items: the visible list in display order and the removed list (see ItemList). Both are
+    // guarded by the item lock, taken before the removed list's own.
+    ItemList& items() { return m_items; }
+    const ItemList& items() const { return m_items; }
+    Lock& itemLock() const { return m_items.itemLock(); }
+    const LockedList<TeskItem>& visibleItems() const { return m_items.visible(); }
+    const LockedList<TeskItem>& removedItems() const { return m_items.removed(); }
     // Merges the item into an equal known one or places it (before `position`, or last when
     // the position is out of range). Answers the visible index it ended at, or -1.
     int addItem(std::unique_ptr<TeskItem>, int position = -1);
@@ -215,7 +218,6 @@ public:
     void repaint() const;
 
 private:
-    void deleteItem(TeskItem*);
     // From the download cache, else downloaded.
     void loadBanner(const std::string& url);
 
@@ -257,8 +259,7 @@ private:
     TeskCollection* m_collection { nullptr };
     std::atomic<TileView*> m_tile { nullptr };
 
-    LockedList<TeskItem> m_visibleItems;
-    LockedList<TeskItem> m_removedItems;
+    ItemList m_items;
     std::unique_ptr<KeywordList> m_keywords;
     std::atomic<bool> m_alertOnNew { false };
     std::atomic<bool> m_alertOnChanged { false };

@@ -53,7 +53,13 @@ void TeskItem::storeTitle(std::string_view text, KeywordTest test)
     if (test == KeywordTest::Yes)
         testKeywords(m_texts.get(ItemTexts::Title), text);
     m_texts.set(ItemTexts::Title, text);
+    keysChanged();
     m_sizeValid = false;
+}
+
+void TeskItem::keysChanged() const
+{
+    m_owner.items().keysChanged(*this);
 }
 
 void TeskItem::setTitle(std::string_view text)
@@ -82,6 +88,8 @@ void TeskItem::setText(ItemTexts::Field field, std::string_view text)
     {
         std::lock_guard guard(m_owner.itemLock());
         m_texts.set(field, text);
+        if (field == ItemTexts::Iid || field == ItemTexts::Title)
+            keysChanged();
     }
     markChanged();
 }
@@ -221,6 +229,7 @@ void TeskItem::mergeFrom(const TeskItem& other)
     if (std::optional<std::string_view> note = other.m_texts.get(ItemTexts::Note))
         texts[ItemTexts::Note] = note;
     m_texts.assign(texts);
+    keysChanged();
     if (other.removed())
         setRemoved(true);
     m_creation = other.m_creation.load();

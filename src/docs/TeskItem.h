@@ -105,11 +105,15 @@ public:
 private:
     // Restores an item's fields without marking the preferences changed.
     friend class TeskDocument;
+    // Indexes items by their iid and title.
+    friend class ItemList;
 
     enum class KeywordTest { No, Yes };
     // compare, with the item lock held by the caller.
     ItemMatch compareLocked(const TeskItem& other) const;
     void storeTitle(std::string_view, KeywordTest);
+    // Tells the owner's item list that the iid or title changed; the item lock is held.
+    void keysChanged() const;
     // Alerts when the new title matches a keyword the old one did not.
     void testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle);
     std::optional<std::string> text(ItemTexts::Field) const;

@@ -4,20 +4,31 @@
 // and description as text), and prints items per second for each (best of several runs) and the
 // ratio of the first to libxml2. The document's adding of the items is timed apart too (the
 // same items, made beforehand, added the same way), so that the reading itself can be set beside
-// libxml2's: adding an item still compares it with every item the document holds. The same
-// feed in windows-1252 shows what converting its encoding costs.
+// libxml2's. The same feed in windows-1252 shows what converting its encoding costs.
+//
+// A Tesk script then adds 20,000 distinct items through Items.addItem in one refresh and times the
+// first 1,000 and the last 1,000 (when the Tesk already holds 19,000): a known item is found
+// through the item index, not by a walk, so both rates should be the same.
+#include "core/JobPool.h"
+#include "core/Process.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskFoodReader.h"
 #include "docs/TeskItem.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptEngine.h"
+#include "script/TeskScriptRuntime.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <libxml/xmlreader.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,6 +132,63 @@ std::string inWindows1252(std::string utf8)
     return utf8 + "<!-- caf\xE9 \x93quoted\x94 \x80 -->";
 }
 
+// A Tesk whose refresh adds 20,000 distinct items and stores the milliseconds the first 1,000 and
+// the last 1,000 took.
+const char* const ManyItemsTesk
+    = "<tesk><identity><title>Many items</title></identity><teskscript><![CDATA[\n"
+      "function onRefresh ()\n"
+      "{\n"
+      "    var started = Date.now (), first = 0, late = 0;\n"
+      "    for (var i = 0; i < 20000; ++i) {\n"
+      "        if (i == 1000) first = Date.now () - started;\n"
+      "        if (i == 19000) late = Date.now ();\n"
+      "        Items.addItem ('Headline number ' + i + ' of the day', 'http://news.invalid/item/' + i);\n"
+      "    }\n"
+      "    Prefs.setPref ('first', first);\n"
+      "    Prefs.setPref ('last', Date.now () - late);\n"
+      "    return true;\n"
+      "}\n"
+      "]]></teskscript></tesk>";
+
+struct ScriptedAdding
+{
+    double firstMs { 0 };
+    double lastMs { 0 };
+    uint32_t items { 0 };
+};
+
+// The mean of `runs` refreshes of the Tesk above, each into a new document: the script's clock
+// counts whole milliseconds, and a mean over runs resolves the blocks finer than that.
+ScriptedAdding addThroughScript(int runs)
+{
+    ScriptedAdding mean;
+    std::string pattern = (std::filesystem::temp_directory_path() / "nimbrel-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return mean;
+    const std::string folder = pattern;
+    std::ofstream(folder + "/many.tesk") << ManyItemsTesk;
+    JobPool pool(0);
+    pool.addThread(JobKind::Script);
+    Process::jobPool = &pool;
+    for (int run = 0; run < runs; ++run) {
+        auto document = std::make_unique<TeskDocument>("many.tesk");
+        TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
+        document->loadFile(folder + "/");
+        document->queueLoad();
+        runtime.queueRefresh();
+        while (runtime.jobs().count() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        runtime.context().send([](JSContext*) {});
+        mean.items = document->visibleItems().count();
+        mean.firstMs += std::atof(document->dynamicPreference("first").value_or("1e9").c_str()) / runs;
+        mean.lastMs += std::atof(document->dynamicPreference("last").value_or("1e9").c_str()) / runs;
+    }
+    Process::jobPool = nullptr;
+    ScriptEngine::instance().shutDown();
+    std::filesystem::remove_all(folder);
+    return mean;
+}
+
 template <typename Work> double bestSeconds(int runs, Work work)
 {
     double best = 1e9;
@@ -165,14 +233,16 @@ int main(int argc, char** argv)
         TeskFoodReader::read(target, windows1252);
         convertedItems = int(target.visibleItems().count());
     });
+    const ScriptedAdding scripted = addThroughScript(std::max(10, runs));
     int libxml2Items = 0;
     const double libxml2 = bestSeconds(runs, [&] { libxml2Items = readWithLibxml2(document); });
     xmlCleanupParser();
 
     if (teskFoodItems != itemCount || libxml2Items != itemCount || convertedItems != itemCount
-        || refreshed.visibleItems().count() != 1000u) {
+        || refreshed.visibleItems().count() != 1000u || scripted.items != 20000u) {
         std::fprintf(stderr, "bench_feeds: items read: TeskFood %d, libxml2 %d (expected %d)\n",
             teskFoodItems, libxml2Items, itemCount);
+        std::fprintf(stderr, "bench_feeds: items added by the script: %u (expected 20000)\n", scripted.items);
         return 1;
     }
     std::printf("document: %.2f MB, %d items; best of %d runs\n", document.size() / 1e6, itemCount, runs);
@@ -193,5 +263,10 @@ int main(int argc, char** argv)
     std::printf(
         "ratio TeskFood / libxml2: %.2f (new), %.2f (known); the reading itself: %.2f (new), %.2f (known)\n",
         libxml2 / teskFood, libxml2 / refresh, libxml2 / reading, libxml2 / readingKnown);
+    // A block that the millisecond clock never saw end counts as 0.1 ms.
+    std::printf("Items.addItem from a script, 20,000 distinct items: %9.0f items/s at 1,000 items, "
+                "%.0f items/s at 20,000 items (1,000 each: %.2f ms, %.2f ms; mean of %d)\n",
+        1000 / (std::max(scripted.firstMs, 0.1) / 1e3), 1000 / (std::max(scripted.lastMs, 0.1) / 1e3),
+        scripted.firstMs, scripted.lastMs, std::max(10, runs));
     return 0;
 }

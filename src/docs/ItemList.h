@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/LockedList.h"
+#include "docs/Forward.h"
+
+#include <cstdint>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// The items of one Tesk: the visible list in display order and the removed list, owning every
+// item in either. An index from iid and from title finds the first known item a delivered one
+// matches (the visible list first, then the removed list, each in order) without walking the
+// lists, so adding and merging stay constant time on average however many items a Tesk holds.
+//
+// Everything here is guarded by the item lock, which is re-entrant; it is taken before the
+// removed list's own lock. Items tell their list when their iid or title changes (keysChanged),
+// so that the index follows renames.
+class ItemList
+{
+public:
+    ItemList() = default;
+    ~ItemList();
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+
+    // The re-entrant lock over both lists, the index and every item's texts: the visible list's.
+    Lock& itemLock() const { return m_visible.lock(); }
+    const LockedList<TeskItem>& visible() const { return m_visible; }
+    const LockedList<TeskItem>& removed() const { return m_removed; }
+
+    // The first known item that the delivered one is the same item as, or null.
+    struct Match
+    {
+        TeskItem* item { nullptr };
+        int visibleIndex { -1 }; // -1 for an item of the removed list
+    };
+    Match firstMatch(const TeskItem& delivered) const;
+
+    // Places a new item: in the removed list when its removed bit is set (answer -1), else before
+    // `position`, or last when the position is negative or not below the count. Answers the
+    // visible index it took.
+    int place(std::unique_ptr<TeskItem>, int position);
+    // Appends a restored item to the list its removed bit names.
+    void restore(std::unique_ptr<TeskItem>);
+    // Takes visible item `index` out: deleted, or with its removed bit set appended to the
+    // removed list. Answers whether the index named an item.
+    bool removeVisible(uint32_t index, bool permanently);
+    // Every item deleted, or every visible item moved to the removed list from the first on.
+    void clear(bool permanently);
+
+    enum class PurgeRequest { None, KeepRemoved, Permanently };
+    // After a successful refresh: the requested purge of items that can purge and are not fresh,
+    // then ageing by `days` (0 keeps every item), then every remaining item stops being fresh.
+    // Answers whether an item moved or went.
+    bool purge(PurgeRequest, uint32_t now, uint32_t days);
+
+    // The item's iid or title changed; nothing for an item of no list.
+    void keysChanged(const TeskItem&);
+
+    uint32_t size() const { return static_cast<uint32_t>(m_entries.size()); }
+
+private:
+    enum class Side : uint8_t { Visible, Removed };
+    struct Entry
+    {
+        std::unique_ptr<TeskItem> item;
+        Side side { Side::Visible };
+        uint32_t position { 0 };
+        // What the item is indexed under: its iid, or without one its title.
+        enum class Key : uint8_t { None, Iid, Title } key { Key::None };
+        size_t hash { 0 };
+    };
+    using Index = std::unordered_multimap<size_t, TeskItem*>;
+
+    TeskItem* adopt(std::unique_ptr<TeskItem>, Side, uint32_t position);
+    void append(Side, TeskItem*);
+    void erase(const TeskItem*);
+    void addToIndex(Entry&);
+    void dropFromIndex(Entry&);
+    // Positions from `first` on, after the list changed there.
+    void renumber(Side, uint32_t first);
+    // Both lists replaced by the kept items, in order.
+    void rebuild(const std::vector<TeskItem*>& visible, const std::vector<TeskItem*>& removed);
+    LockedList<TeskItem>& list(Side side) { return side == Side::Visible ? m_visible : m_removed; }
+    // Room for one more entry, doubling: the list itself grows two entries at a time.
+    static void reserveOneMore(LockedList<TeskItem>&);
+
+    LockedList<TeskItem> m_visible;
+    LockedList<TeskItem> m_removed;
+    std::unordered_map<const TeskItem*, Entry> m_entries;
+    Index m_byIid;
+    Index m_byTitle;
+};
