@@ -1,5 +1,6 @@
 #include "toolkit/AppFrame.h"
 
+#include "toolkit/Canvas.h"
 #include "toolkit/EventListener.h"
 
 #include <QApplication>
@@ -83,4 +84,27 @@ TEST(AppFrameAnimation, AnOutlineMovesToTheTrayIconAndGoesOnlyWhenItsPlaceIsKnow
     frame.animate(FrameAnimation::Show, { 100, 100, 300, 130 });
     EXPECT_EQ(outlines(), 1);
     EXPECT_TRUE(processUntil([&] { return outlines() == 0; }, 3000));
+}
+
+TEST(AppFrameActivation, TellsWhenTheProgramGetsTheInput)
+{
+    AppFrame frame(WindowTest::toolkit());
+    TrayRecorder recorder;
+    frame.setListener(&recorder);
+    auto activated = [&] {
+        for (const auto& [code, param] : recorder.events)
+            if (code == EventCode::AppActivate && param.x == 1)
+                return true;
+        return false;
+    };
+    processFor(100);
+    EXPECT_FALSE(activated());
+
+    Canvas canvas(WindowTest::toolkit());
+    canvas.setBounds(nullptr, { 500, 500, 600, 560 });
+    canvas.setVisible(true);
+    ASSERT_TRUE(waitUntilViewable(canvas.nativeHandle()));
+    canvas.setZOrder(nullptr, ZOrderActivation::Activate, ZOrderRequest::Direct);
+    EXPECT_TRUE(processUntil(activated));
+    frame.setListener(nullptr);
 }

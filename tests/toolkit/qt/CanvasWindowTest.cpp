@@ -302,3 +302,33 @@ TEST(CanvasWindow, TheWheelGoesToTheProgramsRouterWithTheScreenPosition)
     EXPECT_EQ(router.calls[0].delta, -120);
     EXPECT_EQ(router.calls[0].window, canvas.get());
 }
+
+TEST(CanvasWindow, ACloseRequestAsksTheListenerWhichMayKeepTheWindow)
+{
+    struct Keeper final : EventListener
+    {
+        bool onEvent(Component&, EventCode code, long param1, long) override
+        {
+            if (code != EventCode::CloseQuery)
+                return false;
+            ++queries;
+            *reinterpret_cast<bool*>(param1) = allow;
+            return true;
+        }
+        bool allow { false };
+        int queries { 0 };
+    } keeper;
+    auto canvas = shownCanvas({ 900, 100, 1000, 160 });
+    canvas->setListener(&keeper);
+    uint64_t window = canvas->nativeHandle();
+    // A close request (as the window manager's close box sends it) with the flag cleared.
+    canvas->peer()->handle(PeerCommand::Close, {});
+    EXPECT_EQ(keeper.queries, 1);
+    processFor(100);
+    EXPECT_TRUE(WindowTest::session().isViewable(window));
+    keeper.allow = true;
+    canvas->peer()->handle(PeerCommand::Close, {});
+    EXPECT_EQ(keeper.queries, 2);
+    EXPECT_TRUE(processUntil([&] { return !WindowTest::session().isViewable(window); }));
+    canvas->setListener(nullptr);
+}
