@@ -360,6 +360,8 @@ const char* verdict(bool met)
 
 int main(int argc, char** argv)
 {
+    // Each figure shows as soon as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string binDir = NIMBREL_BIN_DIR;
     std::string nimbrel = std::getenv("NIMBREL_BIN") ? std::getenv("NIMBREL_BIN") : binDir + "/nimbrel";
     std::string bare = binDir + "/bench_desktop_bare";
