@@ -54,8 +54,15 @@ SkinRegistry::~SkinRegistry() = default;
 
 void SkinRegistry::start()
 {
-    if (!m_settings || !m_settings->root())
+    if (!m_settings)
         return;
+    if (!m_settings->root()) {
+        // Nothing stored: the built-in skin keeps its own hue, and that hue is what the first
+        // save writes, so that the next start shows the same colours.
+        std::lock_guard guard(m_lock);
+        rememberSelection();
+        return;
+    }
     const ApplicationSettings& stored = m_settings->applicationValues();
     std::unique_ptr<Skin> skin;
     if (stored.currentSkinPath)
@@ -160,11 +167,18 @@ void SkinRegistry::applyHueLocked(int hue)
         delta += 360;
     m_selected->setHueSetting(hue);
     m_working->setHueSetting(hue);
+    // The skin's own hue copies its colours as they are: a round trip through hue, lightness
+    // and saturation would move some channels by one, and a restart would change the shades.
+    const bool rotates = delta % 360 != 0;
 
     for (SkinSet set : { SkinSet::Fresh, SkinSet::Stale }) {
         const SkinColours& from = m_selected->colours(set);
         SkinColours& to = m_working->colours(set);
         for (const SkinColours::Field& field : SkinColours::fields) {
+            if (!rotates) {
+                to.*field.colour = from.*field.colour;
+                continue;
+            }
             HslColour hsl = toHsl(from.*field.colour);
             hsl.hue += delta;
             to.*field.colour = toRgb(hsl);
@@ -177,7 +191,8 @@ void SkinRegistry::applyHueLocked(int hue)
             std::lock_guard targetGuard(target->lock());
             std::lock_guard sourceGuard(source->lock());
             target->copyFrom(*source);
-            target->rotateHue(delta);
+            if (rotates)
+                target->rotateHue(delta);
         }
     }
 

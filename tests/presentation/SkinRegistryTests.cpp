@@ -70,12 +70,13 @@ TEST(SkinRegistry, ApplyingTheBaseHueLeavesEveryColourAndOtherHuesTurnTheBandToo
 
     registry.resetHue();
     EXPECT_EQ(registry.selected().hueSetting(), base);
+    // Exactly, not up to rounding: a restart applies the stored hue, and must not shift a shade.
     for (SkinSet set : { SkinSet::Fresh, SkinSet::Stale }) {
         for (const SkinColours::Field& field : SkinColours::fields)
-            expectClose(registry.current().colours(set).*field.colour, selected.colours(set).*field.colour, 1,
-                field.name.data());
+            EXPECT_EQ(registry.current().colours(set).*field.colour, selected.colours(set).*field.colour)
+                << field.name;
     }
-    expectClose(pixelAt(*registry.current().grabTile(SkinSet::Fresh), 10, 2), sourcePixel, 1, "band");
+    EXPECT_EQ(pixelAt(*registry.current().grabTile(SkinSet::Fresh), 10, 2), sourcePixel);
     EXPECT_EQ(listener.skinChanges, 2);
 }
 
@@ -219,4 +220,21 @@ TEST(SkinRegistry, TheStoredFileDecidesSkinAndHueAtStart)
         EXPECT_NEAR(hueDistance(toHsl(registry.current().colours(SkinSet::Fresh).basetop).hue, c.hue), 0, 2)
             << c.what;
     }
+}
+
+TEST(SkinRegistry, AFirstStartSavesTheBuiltInHueSoThatTheNextStartLooksTheSame)
+{
+    ProgramFolder program;
+    Colour firstTop;
+    {
+        auto settings = Settings::load(program.path());
+        SkinRegistry registry(SkinLoader(program.path(), nullptr), settings.get());
+        registry.start();
+        firstTop = registry.current().colours(SkinSet::Fresh).basetop;
+        ASSERT_TRUE(settings->save());
+    }
+    auto settings = Settings::load(program.path());
+    SkinRegistry registry(SkinLoader(program.path(), nullptr), settings.get());
+    registry.start();
+    EXPECT_NEAR(hueDistance(toHsl(registry.current().colours(SkinSet::Fresh).basetop).hue, toHsl(firstTop).hue), 0, 2);
 }
