@@ -5,6 +5,7 @@
 
 #include "presentation/FakeNotificationServer.h"
 #include "presentation/NimbrelProcess.h"
+#include "presentation/ScreenGrab.h"
 #include "presentation/XSession.h"
 #include "support/HttpTestServer.h"
 #include "support/PrivateSessionBus.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -157,6 +159,23 @@ TEST_F(DesktopTrayEndToEnd, TheTrayIconCountsTheAlertsAndItsClicksMinimiseAndRes
     ASSERT_NO_FATAL_FAILURE(startAlerting(m_nimbrel));
     std::vector<Rect> shown = m_session.visibleWindows(m_nimbrel.pid());
 
+    // The alerting tile's band glows brighter and dimmer while the icon sparkles.
+    std::vector<Rect> tiles;
+    std::copy_if(shown.begin(), shown.end(), std::back_inserter(tiles), [](const Rect& r) {
+        return !(r.width() == 104 && r.height() == 13) && !(r.width() == 26 && r.height() == 65);
+    });
+    ASSERT_EQ(tiles.size(), 1u);
+    Rect band = Rect::fromSize(tiles[0].left, tiles[0].top, tiles[0].width(), 5);
+    ScreenGrab glow = ScreenGrab::of(m_session.display(), band);
+    ASSERT_FALSE(glow.isEmpty());
+    EXPECT_TRUE(eventually(
+        [&] {
+            return ScreenGrab::of(m_session.display(), band).differingPixels(glow, { 0, 0, band.width(), 5 })
+                > 0;
+        },
+        5s))
+        << "the band does not pulse";
+
     ASSERT_NO_FATAL_FAILURE(clickTrayIcon(m_nimbrel, "Varnhold Nimbrel - 1 Alert Active"));
     EXPECT_TRUE(m_session.waitForWindows(m_nimbrel.pid(), [](const std::vector<Rect>& w) {
         return w.empty();
@@ -206,6 +225,49 @@ TEST_F(DesktopTrayEndToEnd, TheBarsRightClickOpensTheApplicationMenuWithItsEntri
     })) << "\"Minimize\" did not hide the bars and the tile";
     EXPECT_TRUE(windowNamed(m_nimbrel, "Varnhold Nimbrel - No Alerts"))
         << "the program ended instead of minimising";
+}
+
+TEST_F(DesktopTrayEndToEnd, TilesAndBarsShowTheirTipsAfterTheDelayAndTheTipGoesWhenThePointerLeaves)
+{
+    m_nimbrel.addTesk("quiet.tesk", "");
+    ASSERT_TRUE(m_nimbrel.start());
+    ASSERT_TRUE(m_session.waitForWindows(m_nimbrel.pid(), [](const std::vector<Rect>& w) {
+        return w.size() == 3;
+    })) << m_nimbrel.log();
+    std::vector<Rect> shown = m_session.visibleWindows(m_nimbrel.pid());
+    Rect tile {};
+    Rect titleBar {};
+    for (const Rect& r : shown) {
+        if (r.width() == 104 && r.height() == 13)
+            titleBar = r;
+        else if (!(r.width() == 26 && r.height() == 65))
+            tile = r;
+    }
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_FALSE(titleBar.isEmpty());
+    auto tipShows = [&] {
+        return m_session.waitForWindows(
+            m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size() + 1; }, 10s);
+    };
+    auto tipGone = [&] {
+        return m_session.waitForWindows(
+            m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size(); }, 10s);
+    };
+
+    // The tile's icon: its tip (the Tesk's title) opens after the delay of 40 ticks.
+    auto rested = std::chrono::steady_clock::now();
+    m_session.moveTo({ tile.left + 18, tile.top + 17 });
+    m_session.moveTo({ tile.left + 19, tile.top + 17 });
+    ASSERT_TRUE(tipShows()) << "no tip over the tile's icon";
+    EXPECT_GE(std::chrono::steady_clock::now() - rested, 900ms);
+    m_session.moveTo({ 900, 600 });
+    ASSERT_TRUE(tipGone()) << "the tip stays after the pointer left";
+
+    // A zone of the title bar (its close button) has a tip of its own.
+    settle(1s);
+    m_session.moveTo({ titleBar.right - 5, titleBar.top + 6 });
+    m_session.moveTo({ titleBar.right - 6, titleBar.top + 6 });
+    EXPECT_TRUE(tipShows()) << "no tip over the title bar's close button";
 }
 
 TEST_F(DesktopTrayEndToEnd, ATeskThatStartsAlertingNotifiesUnlessTheSettingIsOff)
