@@ -1,11 +1,13 @@
 #include "app/DesktopCollectionHost.h"
 
+#include "app/TrayRelay.h"
 #include "docs/TileView.h"
 #include "presentation/Desktop.h"
 
-DesktopCollectionHost::DesktopCollectionHost(Application& application, Desktop& desktop)
+DesktopCollectionHost::DesktopCollectionHost(Application& application, Desktop& desktop, TrayRelay& tray)
     : m_application(application)
     , m_desktop(desktop)
+    , m_tray(tray)
 { }
 
 void DesktopCollectionHost::setRefreshing(bool refreshing)
@@ -16,4 +18,29 @@ void DesktopCollectionHost::setRefreshing(bool refreshing)
 std::unique_ptr<TileView> DesktopCollectionHost::createTile(TeskDocument& document)
 {
     return m_desktop.createTile(document);
+}
+
+void DesktopCollectionHost::setTrayBusy(bool busy)
+{
+    m_tray.setBusy(busy);
+}
+
+void DesktopCollectionHost::setTrayTooltip(std::string_view text)
+{
+    m_tray.setTooltip(text);
+}
+
+void DesktopCollectionHost::advanceTrayAnimation()
+{
+    m_tray.advanceAnimation();
+}
+
+void DesktopCollectionHost::resetTrayAnimation()
+{
+    m_tray.resetAnimation();
+}
+
+void DesktopCollectionHost::setGlowLevel(int level)
+{
+    m_tray.setGlowLevel(level);
 }

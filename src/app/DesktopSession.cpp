@@ -1,13 +1,29 @@
 #include "app/DesktopSession.h"
 
 #include "app/DesktopCollectionHost.h"
+#include "app/DesktopHoverTips.h"
+#include "app/TrayRelay.h"
+#include "app/TrayWatch.h"
 #include "core/Application.h"
+#include "core/Process.h"
+#include "core/Ticker.h"
 #include "docs/TeskCollection.h"
+#include "net/BrowserList.h"
+#include "prefs/Settings.h"
+#include "presentation/AlertNotifier.h"
+#include "presentation/ApplicationMenu.h"
+#include "presentation/MainWindow.h"
+#include "presentation/ProgramActions.h"
+#include "presentation/SideBar.h"
+#include "presentation/Skin.h"
 #include "presentation/SkinRegistry.h"
 #include "presentation/SkinnedTileRenderer.h"
 #include "presentation/TeskTile.h"
 #include "presentation/TileResources.h"
+#include "presentation/TrayIcon.h"
+#include "toolkit/AppFrame.h"
 #include "toolkit/WheelRouter.h"
+#include "toolkit/qt/DBusDesktopNotifications.h"
 #include "toolkit/qt/QtToolkit.h"
 
 #include <QApplication>
@@ -35,16 +51,51 @@ private:
 }
 
 DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application, SkinRegistry& skins,
-    Point titleBarTopLeft, DesktopServices services)
+    Point titleBarTopLeft, DesktopServices services, Ticker* ticker)
     : m_skins(skins)
+    , m_ticker(ticker)
     , m_toolkit(std::make_unique<QtToolkit>(dispatcher))
     , m_resources(std::make_unique<TileResources>())
 {
     services.itemFont = &m_resources->normalFont();
     services.boldItemFont = &m_resources->boldFont();
+    // The desktop asks for these only once it runs; the tray exists by then.
+    services.showApplicationMenu = [this](Point at) { openMenu(at); };
+    services.trayAvailable = [this] { return m_actions && m_actions->trayAvailable(); };
+    services.animateTray = [this](bool toTray, Rect from) {
+        if (m_tray)
+            m_tray->frame().animate(toTray ? FrameAnimation::Hide : FrameAnimation::Show, from);
+    };
+    services.setTrayBusy = [this] {
+        if (m_trayRelay)
+            m_trayRelay->holdBusy();
+    };
+    services.removeTrayIcon = [this] {
+        if (m_tips)
+            m_tips->hideTip();
+        if (m_tray)
+            m_tray->remove();
+    };
+    services.bandHeight = [this] { return m_skins.current().bandHeight(SkinSet::Fresh); };
+
     m_renderer = std::make_unique<SkinnedTileRenderer>(*m_resources, m_skins);
     m_desktop = std::make_unique<Desktop>(*m_toolkit, application, std::move(services));
     m_desktop->setRenderer(m_renderer.get());
+
+    m_actions = std::make_unique<ProgramActions>(application, nullptr, BrowserList::instance());
+    m_actions->windows().barsFullyVisible = [this] {
+        MainWindow& window = m_desktop->mainWindow();
+        return window.isCreated() && window.isFullyVisible();
+    };
+    // The preferences window and the Tesks' setup dialogs are modal while they hold the input.
+    m_actions->windows().dialogActive = [] { return QApplication::activeModalWidget() != nullptr; };
+    m_menu = std::make_unique<ApplicationMenu>(*m_toolkit, *m_actions);
+    m_tray = std::make_unique<TrayIcon>(*m_toolkit, *m_actions, *m_menu);
+    m_actions->setTrayIcon(m_tray.get());
+    m_trayRelay = std::make_unique<TrayRelay>(*m_toolkit, *m_tray, m_skins);
+    m_tips = std::make_unique<DesktopHoverTips>(*m_toolkit, m_desktop->monitors());
+    m_desktop->setTips(m_tips.get());
+
     m_desktop->createMainWindow(titleBarTopLeft);
     application.setWindows(m_desktop.get());
     m_desktop->applyAlwaysOnTop(application.alwaysOnTop());
@@ -52,22 +103,50 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
     m_wheelRouter = std::make_unique<DesktopWheelRouter>(*m_desktop);
     m_toolkit->setWheelRouter(m_wheelRouter.get());
     m_skins.setListener(this);
+
+    m_trayWatch = std::make_unique<TrayWatch>(*m_toolkit, *m_tray, *m_actions);
+    if (m_ticker) {
+        m_ticker->add(m_tips.get());
+        m_ticker->add(m_trayWatch.get());
+    }
 }
 
 DesktopSession::~DesktopSession()
 {
+    if (m_ticker) {
+        if (m_notifier)
+            m_ticker->remove(m_notifier.get());
+        m_ticker->remove(m_trayWatch.get());
+        m_ticker->remove(m_tips.get());
+    }
+    m_desktop->setTips(nullptr);
     m_skins.setListener(nullptr);
     m_toolkit->setWheelRouter(nullptr);
 }
 
 CollectionHost* DesktopSession::makeCollectionHost(Application& application)
 {
-    return new DesktopCollectionHost(application, *m_desktop);
+    return new DesktopCollectionHost(application, *m_desktop, *m_trayRelay);
 }
 
 void DesktopSession::collectionReady(TeskCollection& collection)
 {
     m_desktop->setCollection(&collection);
+    m_actions->setCollection(&collection);
+    m_notifications = std::make_unique<DBusDesktopNotifications>();
+    m_notifier = std::make_unique<AlertNotifier>(collection, *m_notifications, *m_toolkit, *m_actions, [] {
+        Settings* settings = Process::settings;
+        return !settings || settings->applicationValues().desktopNotify;
+    });
+    if (m_ticker)
+        m_ticker->add(m_notifier.get());
+}
+
+void DesktopSession::openMenu(Point at)
+{
+    MainWindow& window = m_desktop->mainWindow();
+    Component* owner = window.isCreated() && window.sideBar() ? &window.sideBar()->canvas() : nullptr;
+    m_menu->open(at, owner);
 }
 
 void DesktopSession::skinChanged()
@@ -78,5 +157,9 @@ void DesktopSession::skinChanged()
 
 void DesktopSession::alertGlowChanged()
 {
-    skinChanged();
+    // Only an alerting Tesk's band glows.
+    for (TeskTile* tile : m_desktop->tiles()) {
+        if (tile->isShown() && tile->document().alerting())
+            tile->repaint();
+    }
 }

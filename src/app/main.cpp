@@ -113,7 +113,8 @@ bool showsWindows()
                 cache->purgeAll();
         };
         services.developerMode = [] { return Process::developer.load(); };
-        desktop = new DesktopSession(dispatcher, *application, *skins, titleBar, std::move(services));
+        desktop = new DesktopSession(
+            dispatcher, *application, *skins, titleBar, std::move(services), Process::ticker);
     });
     addStartStep(StartStep::Collection, [] {
         if (!desktop) {

@@ -55,7 +55,7 @@ bool NimbrelProcess::start()
         std::string v = *entry;
         if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0
             || v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("QT_SCALE_FACTOR=", 0) == 0
-            || v.rfind("XDG_", 0) == 0)
+            || v.rfind("XDG_", 0) == 0 || v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0)
             continue;
         variables.push_back(v);
     }
@@ -63,6 +63,10 @@ bool NimbrelProcess::start()
     variables.push_back("XDG_CONFIG_HOME=" + m_config.path());
     variables.push_back("XDG_DATA_HOME=" + m_data.path());
     variables.push_back("XDG_RUNTIME_DIR=" + m_runtime.path());
+    std::map<std::string, std::string> environment = m_environment;
+    environment.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_runtime.path() + "/no-bus");
+    for (const auto& [name, value] : environment)
+        variables.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (std::string& v : variables)
         envp.push_back(v.data());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <sys/types.h>
 
@@ -24,6 +25,10 @@ public:
     void writePreferences(const std::string& inside) const;
     std::string preferences() const;
 
+    // A variable for the next start. The session bus is one where nothing listens unless the
+    // test names one (DBUS_SESSION_BUS_ADDRESS): the program never reaches the desktop's own.
+    void setEnvironment(const std::string& name, const std::string& value) { m_environment[name] = value; }
+
     bool start();
     bool isRunning() const { return m_pid > 0; }
     pid_t pid() const { return m_pid; }
@@ -36,5 +41,6 @@ private:
     std::string m_display;
     TemporaryFolder m_config, m_data, m_runtime, m_logs;
     std::string m_root;
+    std::map<std::string, std::string> m_environment;
     pid_t m_pid { -1 };
 };

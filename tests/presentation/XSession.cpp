@@ -119,6 +119,7 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    stop(m_trayHost);
     stop(m_windowManager);
     stop(m_xvfb);
 }
@@ -149,22 +150,66 @@ std::string XSession::xdotool(const std::string& arguments) const
     return output;
 }
 
+std::optional<Rect> XSession::geometryOf(const std::string& window) const
+{
+    std::map<std::string, int> values;
+    for (const std::string& line : split(xdotool("getwindowgeometry --shell " + window))) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    if (!values.count("WIDTH") || values["WIDTH"] <= 1)
+        return std::nullopt;
+    return Rect::fromSize(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
 std::vector<Rect> XSession::visibleWindows(pid_t pid) const
 {
+    std::optional<Rect> panel = trayPanel();
     std::vector<Rect> result;
     for (const std::string& id :
         split(xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --class nimbrel"))) {
-        std::string shell = xdotool("getwindowgeometry --shell " + id);
-        std::map<std::string, int> values;
-        for (const std::string& line : split(shell)) {
-            auto eq = line.find('=');
-            if (eq != std::string::npos)
-                values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-        }
-        if (values.count("WIDTH") && values["WIDTH"] > 1)
-            result.push_back(Rect::fromSize(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]));
+        std::optional<Rect> r = geometryOf(id);
+        // The program's icon in the tray host's panel is no window of its own on the desktop.
+        if (r
+            && !(panel && panel->contains({ r->left, r->top })
+                && panel->contains({ r->right - 1, r->bottom - 1 })))
+            result.push_back(*r);
     }
     return result;
+}
+
+bool XSession::startTrayHost()
+{
+    if (m_display.empty())
+        return false;
+    if (m_trayHost <= 0) {
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        m_trayHost = spawn({ "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                               "--height", "32", "--SetDockType", "true", "--expand", "true" },
+            m_display, &quiet);
+        posix_spawn_file_actions_destroy(&quiet);
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (trayPanel())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+std::optional<Rect> XSession::trayPanel() const
+{
+    if (m_trayHost <= 0)
+        return std::nullopt;
+    for (const std::string& id : split(xdotool("search --onlyvisible --class trayer"))) {
+        if (std::optional<Rect> r = geometryOf(id))
+            return r;
+    }
+    return std::nullopt;
 }
 
 bool XSession::waitForWindows(pid_t pid, const std::function<bool(const std::vector<Rect>&)>& condition,

@@ -22,6 +22,11 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     bool isRunning() const { return !m_display.empty(); }
+    // Starts trayer as the system tray (a panel at the bottom right) and waits until its panel
+    // shows; it ends with the session.
+    bool startTrayHost();
+    // The tray host's panel on the screen, none while it shows none.
+    std::optional<Rect> trayPanel() const;
     const std::string& display() const { return m_display; }
 
     // Runs an xdotool command line (arguments split at blanks) and answers its output.
@@ -41,8 +46,13 @@ public:
     void drag(Point from, Point to) const;
     void key(const std::string& name) const;
 
+    // A window's rectangle on the screen by its id as xdotool prints it; none when it is gone
+    // (or a pixel wide).
+    std::optional<Rect> geometryOf(const std::string& window) const;
+
 private:
     pid_t m_xvfb { -1 };
     pid_t m_windowManager { -1 };
+    pid_t m_trayHost { -1 };
     std::string m_display;
 };

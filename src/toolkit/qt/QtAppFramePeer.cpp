@@ -119,6 +119,25 @@ void QtAppFramePeer::showTrayIcon(int frame, const QString& tip)
     m_tray->setIcon(artworkIcon(QStringLiteral("tray-%1").arg(std::clamp(frame, 0, trayFrames - 1))));
     m_tray->setToolTip(tip);
     m_tray->show();
+    nameIconWindow(tip);
+}
+
+void QtAppFramePeer::setTrayTip(const QString& tip)
+{
+    if (!m_tray)
+        return;
+    m_tray->setToolTip(tip);
+    nameIconWindow(tip);
+}
+
+void QtAppFramePeer::nameIconWindow(const QString& tip)
+{
+    // An X tray may show an icon's name (its window's _NET_WM_NAME) where it lists its icons,
+    // and tools that read windows see the tip there.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0)
+            widget->setWindowTitle(tip);
+    }
 }
 
 std::optional<Rect> QtAppFramePeer::trayGeometry() const
@@ -155,8 +174,7 @@ bool QtAppFramePeer::handleHere(PeerCommand command, const PeerArgs& args)
         showTrayIcon(args.value, toQString(args.text));
         return true;
     case PeerCommand::SetTrayTip:
-        if (m_tray)
-            m_tray->setToolTip(toQString(args.text));
+        setTrayTip(toQString(args.text));
         return true;
     case PeerCommand::RemoveTrayIcon:
         m_tray.reset();

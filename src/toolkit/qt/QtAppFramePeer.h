@@ -30,6 +30,8 @@ private:
     void createWindow();
     void destroyWindow();
     void showTrayIcon(int frame, const QString& tip);
+    void setTrayTip(const QString& tip);
+    void nameIconWindow(const QString& tip);
     void report(EventCode, long param1, long param2);
     // The tray icon's place on the screen, none while unknown.
     std::optional<Rect> trayGeometry() const;
