@@ -264,9 +264,13 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
                 const TileItemState state = content.itemState(index);
                 if (state.hidden)
                     continue;
-                const std::string title = content.itemTitle(index);
+                // Items scrolled past cost no text: their size is known from the tile's layout.
+                const std::optional<Size> known = content.knownItemSize(index);
+                std::string title;
                 const Font& font = state.bold ? boldFont : normalFont;
-                const Size size = font.textSize(title);
+                if (!known)
+                    title = content.itemTitle(index);
+                const Size size = known ? *known : font.textSize(title);
                 top += size.height;
                 if (top <= 0)
                     continue;
@@ -283,6 +287,8 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
                 surface.setTextColor(colour);
                 if (state.bold)
                     surface.selectFont(boldFont);
+                if (known)
+                    title = content.itemTitle(index);
                 const int itemLeft = x + left + appearance.scrollX;
                 const int itemTop = y + top - size.height + ItemAreaTop;
                 surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
