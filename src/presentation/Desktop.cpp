@@ -135,9 +135,17 @@ void Desktop::removeTrayIcon()
 
 void Desktop::bringToFront(bool)
 {
-    if (m_mainWindow->isCreated())
-        m_mainWindow->raise();
-    bringTilesToFront();
+    // Restoring Tesks at start asks once per Tesk, and each restack goes through the window
+    // manager for every tile: the requests made before the event loop turns again share one
+    // restack, which leaves the stacking the last of them would.
+    if (m_frontQueued.exchange(true))
+        return;
+    m_toolkit.post([this] {
+        m_frontQueued = false;
+        if (m_mainWindow->isCreated())
+            m_mainWindow->raise();
+        bringTilesToFront();
+    });
 }
 
 void Desktop::showOnline(bool online)
@@ -163,15 +171,30 @@ void Desktop::applyAlpha(uint8_t alpha)
         tile->setAlpha(alpha);
 }
 
-void Desktop::tick(uint32_t, uint32_t)
+void Desktop::tick(uint32_t, uint32_t clockMs)
 {
-    // The side bar turns only while Tesks refresh: no pass is posted otherwise.
-    if (!m_refreshing || m_barPassQueued.exchange(true))
+    // The side bar turns only while Tesks refresh: no pass is asked otherwise.
+    if (!m_refreshing)
+        return;
+    m_barsPending = true;
+    requestPass(clockMs);
+}
+
+void Desktop::requestPass(uint32_t clockMs)
+{
+    // One queued pass serves the bars and every tile that asked since the last one, so the
+    // user-interface thread wakes at most once per tick whatever the number of tiles.
+    m_passClock = clockMs;
+    if (m_passQueued.exchange(true))
         return;
     m_toolkit.post([this] {
-        m_barPassQueued = false;
-        if (m_mainWindow->isCreated())
+        m_passQueued = false;
+        uint32_t clockMs = m_passClock;
+        if (m_barsPending.exchange(false) && m_mainWindow->isCreated())
             m_mainWindow->animationTick();
+        PassCursor cursor(m_toolkit);
+        for (TeskTile* tile : tiles())
+            tile->runPendingPass(clockMs, cursor);
     });
 }
 

@@ -44,10 +44,11 @@ struct DesktopServices
 
 // The program's windows on the desktop: the main window with its bars, and one tile per Tesk.
 // It carries out the Application's window operations, the bars' requests and what tiles ask
-// of their surroundings, and posts the animation passes the ticker asks for.
+// of their surroundings, and posts the animation passes the ticker asks for: one pass at a
+// time serves the bars and every tile that asked.
 //
-// Built and used on the user-interface thread, except: createTile (any thread), tick and
-// setRefreshing (the ticker's thread), and tiles leaving from any thread.
+// Built and used on the user-interface thread, except: createTile (any thread), tick,
+// requestPass and setRefreshing (the ticker's thread), and tiles leaving from any thread.
 class Desktop final : public ApplicationWindows, public BarRequests, public TileHost
 {
 public:
@@ -113,6 +114,7 @@ public:
     void openSetup(TeskDocument&) override { }
     void emptyDownloadCache() override;
     void quit() override;
+    void requestPass(uint32_t clockMs) override;
 
 private:
     Toolkit& m_toolkit;
@@ -133,5 +135,8 @@ private:
     std::vector<TeskTile*> m_tiles;
 
     std::atomic<bool> m_refreshing { false };
-    std::atomic<bool> m_barPassQueued { false };
+    std::atomic<bool> m_passQueued { false };
+    std::atomic<uint32_t> m_passClock { 0 };
+    std::atomic<bool> m_barsPending { false };
+    std::atomic<bool> m_frontQueued { false };
 };

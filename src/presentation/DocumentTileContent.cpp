@@ -89,6 +89,15 @@ TileItemState DocumentTileContent::itemState(int index) const
     return { .hidden = item->hidden(), .visited = item->visited(), .bold = item->alerting() };
 }
 
+std::optional<Size> DocumentTileContent::knownItemSize(int index) const
+{
+    const TeskItem* item = m_document.visibleItems().at(static_cast<uint32_t>(index));
+    if (!item || !item->sizeValid())
+        return std::nullopt;
+    TeskItem::Size size = item->size();
+    return Size { size.width, size.height };
+}
+
 std::string DocumentTileContent::itemTitle(int index) const
 {
     const TeskItem* item = m_document.visibleItems().at(static_cast<uint32_t>(index));

@@ -25,6 +25,8 @@ public:
     int itemCount() const override;
     TileItemState itemState(int index) const override;
     std::string itemTitle(int index) const override;
+    // The tile measures its items in the painter's fonts before each paint.
+    std::optional<Size> knownItemSize(int index) const override;
 
 private:
     const TeskDocument& m_document;

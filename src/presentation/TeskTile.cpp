@@ -9,6 +9,7 @@
 #include "presentation/GridCell.h"
 #include "presentation/HoverTips.h"
 #include "presentation/TileHost.h"
+#include "presentation/TilePainter.h"
 #include "presentation/TileRenderer.h"
 #include "script/ScriptContext.h"
 #include "script/TeskScriptRuntime.h"
@@ -31,6 +32,9 @@ int64_t steadyMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The item list starts this far below the tile's top.
+constexpr int ItemAreaTop = 7;
 
 // Unread items get a long look at the top, read ones a glance.
 constexpr int16_t UnreadPause = 140;
@@ -115,14 +119,14 @@ void TeskTile::tick(uint32_t, uint32_t clockMs)
     bool busy = m_document.hasQueuedScriptJobs() || m_document.countdown() > 0 || m_document.justRan();
     if (!m_moving && !busy)
         return;
-    if (m_passQueued.exchange(true))
-        return;
-    m_toolkit.post([this, alive = m_alive, clockMs] {
-        if (!*alive)
-            return;
-        m_passQueued = false;
-        runTick(clockMs);
-    });
+    m_passPending = true;
+    m_host.requestPass(clockMs);
+}
+
+void TeskTile::runPendingPass(uint32_t clockMs, PassCursor& cursor)
+{
+    if (m_passPending.exchange(false))
+        runTick(clockMs, cursor);
 }
 
 void TeskTile::setShown(bool shown)
@@ -278,6 +282,14 @@ void TeskTile::markDirty()
     m_moving = true;
 }
 
+void TeskTile::markItemsMoved()
+{
+    if (Process::shuttingDown)
+        return;
+    m_itemsMoved = true;
+    m_moving = true;
+}
+
 void TeskTile::snapToGrid(bool wasMove)
 {
     Rect b = bounds();
@@ -365,8 +377,14 @@ bool TeskTile::isMoving() const
 
 void TeskTile::runTick(uint32_t clockMs)
 {
-    Point cursor = m_toolkit.cursorPosition();
-    bool inside = bounds().contains(cursor);
+    PassCursor cursor(m_toolkit);
+    runTick(clockMs, cursor);
+}
+
+void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor)
+{
+    // Only a hovered item or a hover reads where the pointer is.
+    bool inside = (m_hoveredItem != -1 || m_hovering) && bounds().contains(cursor.position());
     if (!inside && m_hoveredItem != -1 && m_dragMode == TileDragMode::None) {
         m_hoveredItem = -1;
         markDirty();
@@ -377,7 +395,13 @@ void TeskTile::runTick(uint32_t clockMs)
     if (m_dirty) {
         m_dirty = false;
         m_canvas.repaint();
+    } else if (m_itemsMoved) {
+        // Only the list scrolled: the band, icon, count and frame stand as they were.
+        Rect b = bounds();
+        int left = std::min(itemsLeft(), TilePainter::itemsLeft(b.height(), appearance()));
+        m_canvas.repaint({ left, ItemAreaTop, b.width() - 2, b.height() - 2 });
     }
+    m_itemsMoved = false;
     m_moving = isMoving();
 }
 
@@ -411,7 +435,7 @@ void TeskTile::autoscrollStep()
         if (m_scrollY <= -m_contentHeight)
             m_scrollY = 0;
         m_autoscrollPause = -1;
-        markDirty();
+        markItemsMoved();
         return;
     }
     --m_autoscrollPause;
@@ -432,7 +456,7 @@ void TeskTile::autoscrollStep()
                 m_scrollY = 0;
                 choosePause(i);
             }
-            markDirty();
+            markItemsMoved();
             return;
         }
         if (m_scrollY == d) {

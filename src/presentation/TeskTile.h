@@ -6,16 +6,38 @@
 #include "toolkit/Canvas.h"
 #include "toolkit/EventListener.h"
 #include "toolkit/Painter.h"
+#include "toolkit/Toolkit.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class PopupMenu;
 class TileHost;
+
+// The pointer's position for one animation pass: read from the window system (a round trip
+// to the X server) at most once, and only when a tile needs it.
+class PassCursor
+{
+public:
+    explicit PassCursor(Toolkit& toolkit)
+        : m_toolkit(toolkit)
+    { }
+    Point position()
+    {
+        if (!m_position)
+            m_position = m_toolkit.cursorPosition();
+        return *m_position;
+    }
+
+private:
+    Toolkit& m_toolkit;
+    std::optional<Point> m_position;
+};
 
 enum class TileDragMode : int16_t {
     None = 0,
@@ -52,8 +74,8 @@ enum class TileMenuEntry : int {
 // Threads: the collection and the document call the TileView operations from any thread;
 // they run on the user-interface thread (posted when called elsewhere, never waited for).
 // Everything else, the tile's own fields included, lives on the user-interface thread. The
-// ticker's tick only posts a pass of the tile's animations while something moves. The tile
-// may be deleted on any thread; queued work then finds it gone.
+// ticker's tick asks the host for a pass of the tile's animations only while something moves.
+// The tile may be deleted on any thread; queued work then finds it gone.
 class TeskTile final : public TileView, public Painter, public EventListener
 {
 public:
@@ -90,6 +112,10 @@ public:
     // The animation pass on the user-interface thread: hovered item, autoscroll, activity
     // indicator, hover and zoom, repaint.
     void runTick(uint32_t clockMs);
+    void runTick(uint32_t clockMs, PassCursor&);
+    // Runs the pass when the tile asked for one since its last pass.
+    void runPendingPass(uint32_t clockMs, PassCursor&);
+    bool isPassPending() const { return m_passPending; }
     // The steps of the pass, with the cursor inside the tile or not.
     void autoscrollStep();
     void hoverStep(bool cursorInside);
@@ -160,6 +186,7 @@ private:
     void clickAt(Point client);
     void setCursor(CursorShape);
     void fitIntoWorkArea();
+    void markItemsMoved();
     TileAppearance appearance() const;
 
     TeskDocument& m_document;
@@ -167,13 +194,15 @@ private:
     Toolkit& m_toolkit;
     Canvas m_canvas;
     std::shared_ptr<std::atomic<bool>> m_alive;
-    std::atomic<bool> m_passQueued { false };
+    std::atomic<bool> m_passPending { false };
     std::atomic<bool> m_moving { false };
     std::atomic<bool> m_visible { false };
     std::atomic<bool> m_zoomable { false };
     bool m_placed { false };
 
     bool m_dirty { false };
+    // Only the item list moved: its area alone is repainted.
+    bool m_itemsMoved { false };
     bool m_menuOpen { false };
     TileDragMode m_dragMode { TileDragMode::None };
     int m_pressX { 0 };

@@ -2,7 +2,10 @@
 
 #include "docs/TileView.h"
 
+#include "gfx/Size.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class Image;
@@ -59,4 +62,7 @@ public:
     virtual int itemCount() const = 0;
     virtual TileItemState itemState(int index) const = 0;
     virtual std::string itemTitle(int index) const = 0;
+    // The item's size in the painter's item font (bold for an alerting item) when it was
+    // measured since its title and font last changed; the painter measures the rest itself.
+    virtual std::optional<Size> knownItemSize(int) const { return std::nullopt; }
 };

@@ -2,6 +2,7 @@
 
 #include "toolkit/Geometry.h"
 
+#include <cstdint>
 #include <string_view>
 
 class HoverTips;
@@ -13,7 +14,7 @@ struct CollectionSettings;
 
 // What a Tesk tile asks of the desktop around it: the grid, the monitors, the other tiles, the
 // tip, the renderer and the services its menu reaches. The desktop implements it; tests give
-// a fake. Called on the user-interface thread.
+// a fake. Called on the user-interface thread, except requestPass.
 class TileHost
 {
 public:
@@ -50,4 +51,9 @@ public:
     virtual void emptyDownloadCache() = 0;
     // The program ends (a tile window's close request).
     virtual void quit() = 0;
+
+    // The tile wants an animation pass (asked on the ticker's thread, with the tick's clock):
+    // the host runs the pending pass of every tile that asked, on the user-interface thread,
+    // with at most one pass queued at a time.
+    virtual void requestPass(uint32_t clockMs) = 0;
 };

@@ -10,9 +10,14 @@
 #include "presentation/TileContent.h"
 #include "presentation/TileResources.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,12 +76,100 @@ SlotDrawing measured(SlotDrawing drawing, const Font& font)
     return drawing;
 }
 
+// The gradient with the band repeated over it, as pass 1 draws them.
+void drawBackground(
+    DrawSurface& surface, int x, int y, int w, int h, const SkinColours& colours, const Image* band)
+{
+    surface.gradient(colours.basetop, colours.basebottom, x, y, x + w, y + h);
+    if (band && !band->isEmpty()) {
+        surface.clipTo(x, y, x + w, y + h);
+        band->drawTiled(surface, x + 1, y + 1, w, band->size().height);
+        surface.clearClip();
+    }
+}
+
 } // namespace
+
+// Backgrounds drawn once into an image at the device's resolution and copied for every paint.
+// An entry is found by everything it shows (size, pixel ratio, the two gradient colours and the
+// band's pixels), so a new skin, hue, glow level or size finds none and draws afresh.
+class TilePainter::Backgrounds
+{
+public:
+    void paint(
+        DrawSurface& surface, int x, int y, int w, int h, const SkinColours& colours, const Image* band)
+    {
+        const double ratio = surface.devicePixelRatio();
+        // A fractional ratio would round the copy's edges differently from drawing in place.
+        if (ratio != std::floor(ratio) || w <= 0 || h <= 0) {
+            drawBackground(surface, x, y, w, h, colours, band);
+            return;
+        }
+        Key key { w, h, ratio, colours.basetop, colours.basebottom, bandKey(band) };
+        auto found
+            = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
+        if (found == m_entries.end()) {
+            QImage image(static_cast<int>(w * ratio), static_cast<int>(h * ratio), QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            {
+                DrawSurface own(std::make_unique<QPainter>(&image));
+                drawBackground(own, 0, 0, w, h, colours, band);
+            }
+            if (m_entries.size() >= MaxEntries)
+                m_entries.pop_back();
+            m_entries.insert(m_entries.begin(), Entry { key, std::move(image) });
+            found = m_entries.begin();
+        } else if (found != m_entries.begin()) {
+            std::rotate(m_entries.begin(), found, found + 1);
+            found = m_entries.begin();
+        }
+        surface.painter().drawImage(QPoint(x, y), found->image);
+    }
+
+private:
+    static constexpr size_t MaxEntries = 8;
+
+    struct BandKey
+    {
+        const Image* image { nullptr };
+        qint64 pixels { 0 };
+        qint64 doublePixels { 0 };
+        bool operator==(const BandKey&) const = default;
+    };
+    struct Key
+    {
+        int w;
+        int h;
+        double ratio;
+        Colour top;
+        Colour bottom;
+        BandKey band;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry
+    {
+        Key key;
+        QImage image;
+    };
+
+    static BandKey bandKey(const Image* band)
+    {
+        if (!band || band->isEmpty())
+            return {};
+        std::lock_guard guard(band->lock());
+        return { band, band->pixels().cacheKey(), band->doublePixels().cacheKey() };
+    }
+
+    std::vector<Entry> m_entries;
+};
 
 TilePainter::TilePainter(const TileResources& resources, const SkinRegistry& skins)
     : m_resources(resources)
     , m_skins(skins)
+    , m_backgrounds(std::make_unique<Backgrounds>())
 { }
+
+TilePainter::~TilePainter() = default;
 
 int TilePainter::itemsLeft(int height, const TileAppearance& appearance)
 {
@@ -101,15 +194,10 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
     const Font& boldFont = m_resources.boldFont();
 
     // Pass 1: the background and the band.
-    surface.gradient(colours.basetop, colours.basebottom, x, y, x + w, y + h);
     const Image* bandImage = skin.grabTile(set);
     if (content.isAlerting() && skin.brightGrabTile())
         bandImage = skin.brightGrabTile();
-    if (bandImage && !bandImage->isEmpty()) {
-        surface.clipTo(x, y, x + w, y + h);
-        bandImage->drawTiled(surface, x + 1, y + 1, w, bandImage->size().height);
-        surface.clearClip();
-    }
+    m_backgrounds->paint(surface, x, y, w, h, colours, bandImage);
 
     // Pass 2: the unread count.
     TilePaintResult result;
@@ -264,9 +352,13 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
                 const TileItemState state = content.itemState(index);
                 if (state.hidden)
                     continue;
-                const std::string title = content.itemTitle(index);
+                // Items scrolled past cost no text: their size is known from the tile's layout.
+                const std::optional<Size> known = content.knownItemSize(index);
+                std::string title;
                 const Font& font = state.bold ? boldFont : normalFont;
-                const Size size = font.textSize(title);
+                if (!known)
+                    title = content.itemTitle(index);
+                const Size size = known ? *known : font.textSize(title);
                 top += size.height;
                 if (top <= 0)
                     continue;
@@ -283,6 +375,8 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
                 surface.setTextColor(colour);
                 if (state.bold)
                     surface.selectFont(boldFont);
+                if (known)
+                    title = content.itemTitle(index);
                 const int itemLeft = x + left + appearance.scrollX;
                 const int itemTop = y + top - size.height + ItemAreaTop;
                 surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);

@@ -2,6 +2,8 @@
 
 #include "presentation/TileAppearance.h"
 
+#include <memory>
+
 class DrawSurface;
 class SkinRegistry;
 class TileContent;
@@ -17,6 +19,7 @@ class TilePainter
 {
 public:
     TilePainter(const TileResources&, const SkinRegistry&);
+    ~TilePainter();
 
     // Paints the tile's rectangle (x, y, width, height) of the surface. The surface's text
     // colour and font are left changed, its clipping removed.
@@ -27,6 +30,10 @@ public:
     static int itemsLeft(int height, const TileAppearance&);
 
 private:
+    class Backgrounds;
+
     const TileResources& m_resources;
     const SkinRegistry& m_skins;
+    // The gradient and band of the last few tile sizes and skins: most tiles share one.
+    std::unique_ptr<Backgrounds> m_backgrounds;
 };

@@ -120,4 +120,70 @@ TEST_F(DesktopFixture, ANewTileGoesToAFreeCell)
     EXPECT_EQ(second.bounds().top, 63 + 52);
 }
 
+TEST_F(DesktopFixture, TheTilesThatMoveShareOneQueuedPassPerTick)
+{
+    TeskTile& busy = addTile(0, 0);
+    TeskTile& other = addTile(0, 2);
+    TeskTile& resting = addTile(0, 4);
+    for (TeskTile* tile : { &busy, &other, &resting })
+        tile->runTick(0);
+    documents[0]->setCountdown(50);
+    documents[1]->setCountdown(50);
+
+    toolkit.holdPosts = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (TeskTile* tile : { &busy, &other, &resting })
+            tile->tick(0, 1000);
+    }
+    EXPECT_EQ(toolkit.held.size(), 1u);
+    toolkit.cursorReads = 0;
+    toolkit.runHeld();
+    EXPECT_EQ(busy.activityFrame(), 1);
+    EXPECT_EQ(other.activityFrame(), 1);
+    EXPECT_EQ(resting.activityFrame(), 0);
+    // Nothing hovered: the pass never asks the window system where the pointer is.
+    EXPECT_EQ(toolkit.cursorReads, 0);
+
+    // Two hovered tiles share one look at the pointer.
+    busy.setHovering(true);
+    other.setHovering(true);
+    busy.tick(0, 1100);
+    other.tick(0, 1100);
+    toolkit.runHeld();
+    EXPECT_EQ(toolkit.cursorReads, 1);
+    busy.setHovering(false);
+    other.setHovering(false);
+
+    // Nothing moving: the ticker's passes post nothing.
+    documents[0]->setCountdown(0);
+    documents[1]->setCountdown(0);
+    for (TeskTile* tile : { &busy, &other, &resting })
+        tile->runTick(0);
+    for (int pass = 0; pass < 10; ++pass) {
+        desktop->tick(0, 0);
+        for (TeskTile* tile : { &busy, &other, &resting })
+            tile->tick(0, 2000);
+    }
+    EXPECT_TRUE(toolkit.held.empty());
+}
+
+TEST_F(DesktopFixture, RequestsToBringTheDesktopForwardMadeTogetherRaiseEachTileOnce)
+{
+    toolkit.recordRepaints = true;
+    for (int i = 0; i < 4; ++i)
+        addTile(0, 2 * i);
+    toolkit.raises = 0;
+    toolkit.holdPosts = true;
+    // As restoring Tesks at start asks once per Tesk.
+    for (int i = 0; i < 4; ++i)
+        application.bringToFront(true);
+    toolkit.runHeld();
+    EXPECT_EQ(toolkit.raises, 4);
+
+    // Later requests still raise them.
+    application.bringToFront(true);
+    toolkit.runHeld();
+    EXPECT_EQ(toolkit.raises, 8);
+}
+
 }

@@ -83,3 +83,24 @@ TEST(DocumentTileContent, AnIdleDocumentShowsItsTextsAndNoActivity)
     document.setCountdown(3);
     EXPECT_TRUE(content.refreshRequested());
 }
+
+TEST(DocumentTileContent, KnowsAnItemsSizeOnlyWhileItsMeasureStillHolds)
+{
+    TeskDocument document("sizes.tesk");
+    addTitled(document, "headline");
+    DocumentTileContent content(document);
+    std::lock_guard guard(content.itemLock());
+    TeskItem* item = document.visibleItems().at(0);
+    EXPECT_EQ(content.knownItemSize(0), std::nullopt);
+
+    item->setSize({ 57, 13 });
+    EXPECT_EQ(content.knownItemSize(0), (Size { 57, 13 }));
+
+    // A new title or the bold font of an alert needs a new measure.
+    item->setTitle("a longer headline");
+    EXPECT_EQ(content.knownItemSize(0), std::nullopt);
+    item->setSize({ 90, 13 });
+    item->setAlerting(true);
+    EXPECT_EQ(content.knownItemSize(0), std::nullopt);
+    EXPECT_EQ(content.knownItemSize(5), std::nullopt);
+}

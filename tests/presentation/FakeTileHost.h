@@ -28,6 +28,7 @@ public:
     int frontRequests { 0 };
     int quits { 0 };
     int cacheEmptied { 0 };
+    int passRequests { 0 };
     std::vector<bool> onlineRequests;
     TeskTile* active { nullptr };
 
@@ -57,6 +58,7 @@ public:
     void openSetup(TeskDocument&) override { ++setupsOpened; }
     void emptyDownloadCache() override { ++cacheEmptied; }
     void quit() override { ++quits; }
+    void requestPass(uint32_t) override { ++passRequests; }
 
 private:
     MonitorList m_monitors;

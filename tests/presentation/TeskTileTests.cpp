@@ -413,4 +413,119 @@ TEST_F(TileFixture, ATileStoredOffEveryScreenComesBack)
     EXPECT_EQ(tile->layout().nx, (b.left - 50) / 26);
 }
 
+// One pass of the ticker as the program runs it: the tile's tick asks the host for an
+// animation pass, the host runs it. Answers whether the tick asked.
+bool tickAndRun(TeskTile& tile, FakeTileHost& host, Toolkit& toolkit, uint32_t clockMs)
+{
+    int before = host.passRequests;
+    tile.tick(0, clockMs);
+    PassCursor cursor(toolkit);
+    tile.runPendingPass(clockMs, cursor);
+    return host.passRequests > before;
+}
+
+TEST_F(TileFixture, OnlyATileThatMovesAsksForAnimationPasses)
+{
+    addItems(10);
+    struct Case
+    {
+        const char* state;
+        bool autoscroll;
+        bool unread;
+        int countdown;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "at rest", false, false, 0, false },
+        { "read items, autoscroll on", true, false, 0, false },
+        { "unread items, autoscroll off", false, true, 0, false },
+        { "unread items, autoscroll on", true, true, 0, true },
+        { "a refresh counting down", false, false, 3, true },
+    };
+    for (const Case& c : cases) {
+        host.settings.autoscroll = c.autoscroll;
+        tile->setHasUnread(c.unread);
+        document.setCountdown(c.countdown);
+        tile->runTick(0); // settles what the change left dirty
+        host.passRequests = 0;
+        bool asked = false;
+        for (uint32_t i = 1; i <= 40; ++i)
+            asked |= tickAndRun(*tile, host, toolkit, 1000 + 25 * i);
+        EXPECT_EQ(asked, c.asks) << c.state;
+    }
+}
+
+TEST_F(TileFixture, AHoverWakesASmallTileUntilItHasFadedAndShrunk)
+{
+    tile->setCellSize(2, 1);
+    tile->setZoomSize(7, 2);
+    tile->setSmall(true);
+    tile->runTick(0);
+    host.passRequests = 0;
+    for (uint32_t i = 1; i <= 20; ++i)
+        EXPECT_FALSE(tickAndRun(*tile, host, toolkit, 25 * i));
+
+    Rect normal = tile->bounds();
+    toolkit.monitors.cursor = { normal.left + 10, normal.top + 10 };
+    tile->mouseMove({ 10, 10 }, false, 0);
+    for (uint32_t i = 1; i <= 40; ++i)
+        EXPECT_TRUE(tickAndRun(*tile, host, toolkit, 1000 + 25 * i));
+    EXPECT_EQ(tile->zoomStep(), 8);
+
+    // Gone: the frame fades for 24 passes and the tile shrinks in 8, then the tile sleeps.
+    toolkit.monitors.cursor = { -1000, -1000 };
+    int asked = 0;
+    for (uint32_t i = 1; i <= 100; ++i)
+        asked += tickAndRun(*tile, host, toolkit, 2000 + 25 * i);
+    EXPECT_EQ(tile->hoverCounter(), 0);
+    EXPECT_EQ(tile->zoomStep(), 0);
+    EXPECT_EQ(tile->bounds(), normal);
+    EXPECT_GE(asked, 32);
+    EXPECT_LE(asked, 34);
+}
+
+TEST(TileRepaints, AutoscrollRepaintsOnlyTheItemAreaAndOnlyWhenTheListMoved)
+{
+    FakeToolkit toolkit;
+    toolkit.recordRepaints = true;
+    FakeTileHost host { toolkit };
+    host.settings.autoscroll = true;
+    TeskDocument document { "scroll.tesk" };
+    TeskTile tile(document, host, toolkit);
+    tile.setCell(0, 0);
+    tile.setCellSize(7, 2);
+    for (int i = 0; i < 10; ++i) {
+        auto item = std::make_unique<TeskItem>(document);
+        item->setTitleAsRead("item " + std::to_string(i));
+        TeskItem* raw = item.get();
+        document.restoreItem(std::move(item));
+        raw->setSize({ 40, 13 });
+    }
+    tile.measureContent();
+    tile.setHasUnread(true);
+    tile.runTick(0);
+
+    // Waiting on an item: nothing is repainted.
+    tile.setAutoscrollPause(3);
+    toolkit.repaints.clear();
+    for (int i = 0; i < 3; ++i)
+        tile.runTick(0);
+    EXPECT_TRUE(toolkit.repaints.empty());
+
+    // Moving: one pixel every other pass, each repainting the item area alone.
+    tile.runTick(0);
+    tile.runTick(0);
+    tile.runTick(0);
+    EXPECT_EQ(tile.scrollY(), -2);
+    const Rect itemArea { tile.itemsLeft(), 7, 182 - 2, 52 - 2 };
+    EXPECT_EQ(toolkit.repaints, (std::vector<Rect> { itemArea, itemArea }));
+
+    // Anything else the tile shows repaints all of it.
+    toolkit.repaints.clear();
+    tile.markDirty();
+    tile.runTick(0);
+    ASSERT_FALSE(toolkit.repaints.empty());
+    EXPECT_TRUE(toolkit.repaints.back().isEmpty());
+}
+
 }

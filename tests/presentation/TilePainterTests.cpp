@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -550,5 +551,56 @@ TEST_F(TilePainterTest, TheItemAreaStartsRightOfTheShownSlots)
         appearance.iconHidden = c.iconHidden;
         appearance.badgeHidden = c.badgeHidden;
         EXPECT_EQ(TilePainter::itemsLeft(c.height, appearance), c.left);
+    }
+}
+
+TEST_F(TilePainterTest, AKeptBackgroundShowsExactlyWhatDrawingItAfreshWould)
+{
+    // Drawn in place: the gradient with the band repeated over it from (1, 1).
+    auto drawnAfresh = [&](bool alerting, int width, int height, double ratio) {
+        TestCanvas canvas(width, height, Background, ratio);
+        canvas.paint([&](DrawSurface& surface) {
+            const Skin& skin = skins.current();
+            const SkinColours& colours = skin.colours(SkinSet::Fresh);
+            const Image* band = alerting ? skin.brightGrabTile() : skin.grabTile(SkinSet::Fresh);
+            surface.gradient(colours.basetop, colours.basebottom, 0, 0, width, height);
+            surface.clipTo(0, 0, width, height);
+            band->drawTiled(surface, 1, 1, width, band->size().height);
+            surface.clearClip();
+        });
+        return canvas;
+    };
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        int width;
+    };
+    const Step steps[] = {
+        { "first paint", [] {}, 182 },
+        { "the same again", [] {}, 182 },
+        { "another glow level", [&] { skins.setAlertLevel(9); }, 182 },
+        { "another hue", [&] { skins.applyHue(200); }, 182 },
+        { "another size", [] {}, 130 },
+        { "the first size again", [] {}, 182 },
+    };
+    for (double ratio : { 1.0, 2.0 }) {
+        skins.resetHue();
+        skins.setAlertLevel(3);
+        for (const Step& step : steps) {
+            step.apply();
+            for (bool alerting : { false, true }) {
+                FakeTileContent content;
+                content.alerting = alerting;
+                content.empty = "";
+                TestCanvas kept = paint(content, tall(), step.width, 52, ratio);
+                TestCanvas fresh = drawnAfresh(alerting, step.width, 52, ratio);
+                // Right of the slots, inside the frame, left of the grip: background only.
+                const Area area { int(60 * ratio), int(1 * ratio), int((step.width - 12) * ratio),
+                    int(46 * ratio) };
+                EXPECT_TRUE(differences(kept, fresh, area).empty())
+                    << step.change << (alerting ? ", alerting" : "") << " at ratio " << ratio;
+            }
+        }
     }
 }

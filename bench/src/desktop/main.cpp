@@ -49,6 +49,9 @@ struct Box
 constexpr int cell = 26;
 constexpr int originX = 50, originY = 63;
 constexpr int itemsPerTesk = 200;
+// Restored Tesks refresh once soon after start, spread over their first ticks (the 50th within
+// 559 ticks, some 14 s): idle and autoscroll are measured once that has passed.
+constexpr auto startupRefreshes = 20s;
 
 pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
     int outputFd = -1)
@@ -431,7 +434,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_desktop: nimbrel did not paint its 50 tiles\n");
             return 1;
         }
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(startupRefreshes);
         Load idle = loadOver(pid, idleSeconds);
         std::printf("idle, 50 tiles, %.0f s: %.3f %% of one core (goal at most 0.2 %%: %s); "
                     "user-interface thread wake-ups %.1f per second\n",
@@ -452,7 +455,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_desktop: nimbrel did not paint its 50 tiles\n");
             return 1;
         }
-        std::this_thread::sleep_for(3s);
+        std::this_thread::sleep_for(startupRefreshes);
         Load scroll = loadOver(pid, scrollSeconds);
         std::printf("autoscroll, 50 tiles with unread items, %.0f s: %.3f %% of one core (goal at most 2 %%: %s); "
                     "user-interface thread wake-ups %.1f per second\n",
