@@ -36,5 +36,7 @@ function(nimbrel_tests name folder)
         NIMBREL_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
         NIMBREL_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
     nimbrel_link(${name} ${ARGN} nimbrel_test_support GTest::gmock GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # Parameterised cases are named by their index: printed values may hold addresses, which
+    # would change the test names from build to build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()
