@@ -3,8 +3,9 @@
 #include "docs/TileView.h"
 #include "presentation/Desktop.h"
 
-DesktopCollectionHost::DesktopCollectionHost(Application& application, Desktop& desktop)
-    : m_application(application)
+DesktopCollectionHost::DesktopCollectionHost(
+    Application& application, Dispatcher* dispatcher, Desktop& desktop)
+    : m_application(application, dispatcher)
     , m_desktop(desktop)
 { }
 

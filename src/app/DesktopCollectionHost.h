@@ -9,7 +9,7 @@ class Desktop;
 class DesktopCollectionHost final : public CollectionHost
 {
 public:
-    DesktopCollectionHost(Application&, Desktop&);
+    DesktopCollectionHost(Application&, Dispatcher*, Desktop&);
 
     bool isOnline() const override { return m_application.isOnline(); }
     void setOnline(bool online) override { m_application.setOnline(online); }

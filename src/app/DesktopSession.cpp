@@ -36,7 +36,8 @@ private:
 
 DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application, SkinRegistry& skins,
     Point titleBarTopLeft, DesktopServices services)
-    : m_skins(skins)
+    : m_dispatcher(dispatcher)
+    , m_skins(skins)
     , m_toolkit(std::make_unique<QtToolkit>(dispatcher))
     , m_resources(std::make_unique<TileResources>())
 {
@@ -62,7 +63,7 @@ DesktopSession::~DesktopSession()
 
 CollectionHost* DesktopSession::makeCollectionHost(Application& application)
 {
-    return new DesktopCollectionHost(application, *m_desktop);
+    return new DesktopCollectionHost(application, &m_dispatcher, *m_desktop);
 }
 
 void DesktopSession::collectionReady(TeskCollection& collection)

@@ -37,6 +37,7 @@ public:
     void alertGlowChanged() override;
 
 private:
+    Dispatcher& m_dispatcher;
     SkinRegistry& m_skins;
     std::unique_ptr<QtToolkit> m_toolkit;
     std::unique_ptr<TileResources> m_resources;
