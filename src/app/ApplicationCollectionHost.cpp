@@ -6,8 +6,9 @@
 
 #include <functional>
 
-ApplicationCollectionHost::ApplicationCollectionHost(Application& application)
+ApplicationCollectionHost::ApplicationCollectionHost(Application& application, Dispatcher* dispatcher)
     : m_application(application)
+    , m_dispatcher(dispatcher)
 { }
 
 bool ApplicationCollectionHost::isOnline() const
@@ -18,7 +19,7 @@ bool ApplicationCollectionHost::isOnline() const
 void ApplicationCollectionHost::setOnline(bool online)
 {
     Application& application = m_application;
-    runOnUserInterfaceThread([&application, online] { application.setOnline(online); });
+    runOnUserInterfaceThread(m_dispatcher, [&application, online] { application.setOnline(online); });
 }
 
 bool ApplicationCollectionHost::alwaysOnTop() const
@@ -34,7 +35,7 @@ uint8_t ApplicationCollectionHost::alpha() const
 void ApplicationCollectionHost::restoreIfMinimised()
 {
     Application& application = m_application;
-    runOnUserInterfaceThread([&application] {
+    runOnUserInterfaceThread(m_dispatcher, [&application] {
         if (application.isMinimised())
             application.restore(false);
     });
@@ -43,7 +44,7 @@ void ApplicationCollectionHost::restoreIfMinimised()
 void ApplicationCollectionHost::bringToFront()
 {
     Application& application = m_application;
-    runOnUserInterfaceThread([&application] { application.bringToFront(true); });
+    runOnUserInterfaceThread(m_dispatcher, [&application] { application.bringToFront(true); });
 }
 
 void ApplicationCollectionHost::openLink(std::string_view link)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class Application;
+class Dispatcher;
 
 // The collection's host in the program: the Application's on-line state, always-on-top and
 // alpha, its window operations handed to the user-interface thread, and links opened through
@@ -14,7 +15,9 @@ class Application;
 class ApplicationCollectionHost final : public CollectionHost
 {
 public:
-    explicit ApplicationCollectionHost(Application&);
+    // The dispatcher (null: none, the calls run where they come) takes the window operations to
+    // the user-interface thread.
+    ApplicationCollectionHost(Application&, Dispatcher*);
 
     bool isOnline() const override;
     void setOnline(bool) override;
@@ -36,4 +39,5 @@ public:
 
 private:
     Application& m_application;
+    Dispatcher* m_dispatcher;
 };

@@ -4,8 +4,9 @@
 #include "docs/TileView.h"
 #include "presentation/Desktop.h"
 
-DesktopCollectionHost::DesktopCollectionHost(Application& application, Desktop& desktop, TrayRelay& tray)
-    : m_application(application)
+DesktopCollectionHost::DesktopCollectionHost(
+    Application& application, Dispatcher* dispatcher, Desktop& desktop, TrayRelay& tray)
+    : m_application(application, dispatcher)
     , m_desktop(desktop)
     , m_tray(tray)
 { }

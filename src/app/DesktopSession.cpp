@@ -5,7 +5,6 @@
 #include "app/TrayRelay.h"
 #include "app/TrayWatch.h"
 #include "core/Application.h"
-#include "core/Process.h"
 #include "core/Ticker.h"
 #include "docs/TeskCollection.h"
 #include "net/BrowserList.h"
@@ -51,9 +50,11 @@ private:
 }
 
 DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application, SkinRegistry& skins,
-    Point titleBarTopLeft, DesktopServices services, Ticker* ticker)
-    : m_skins(skins)
+    Point titleBarTopLeft, DesktopServices services, Ticker* ticker, Settings* settings)
+    : m_dispatcher(dispatcher)
+    , m_skins(skins)
     , m_ticker(ticker)
+    , m_settings(settings)
     , m_toolkit(std::make_unique<QtToolkit>(dispatcher))
     , m_resources(std::make_unique<TileResources>())
 {
@@ -126,7 +127,7 @@ DesktopSession::~DesktopSession()
 
 CollectionHost* DesktopSession::makeCollectionHost(Application& application)
 {
-    return new DesktopCollectionHost(application, *m_desktop, *m_trayRelay);
+    return new DesktopCollectionHost(application, &m_dispatcher, *m_desktop, *m_trayRelay);
 }
 
 void DesktopSession::collectionReady(TeskCollection& collection)
@@ -134,8 +135,7 @@ void DesktopSession::collectionReady(TeskCollection& collection)
     m_desktop->setCollection(&collection);
     m_actions->setCollection(&collection);
     m_notifications = std::make_unique<DBusDesktopNotifications>();
-    m_notifier = std::make_unique<AlertNotifier>(collection, *m_notifications, *m_toolkit, *m_actions, [] {
-        Settings* settings = Process::settings;
+    m_notifier = std::make_unique<AlertNotifier>(collection, *m_notifications, *m_toolkit, *m_actions, [settings = m_settings] {
         return !settings || settings->applicationValues().desktopNotify;
     });
     if (m_ticker)

@@ -14,6 +14,7 @@ class DesktopHoverTips;
 class Dispatcher;
 class ProgramActions;
 class QtToolkit;
+class Settings;
 class SkinRegistry;
 class SkinnedTileRenderer;
 class TeskCollection;
@@ -41,7 +42,9 @@ class DesktopSession final : public SkinRegistryListener
 public:
     // titleBarTopLeft: (screenx, screeny - 13) from the preferences, (50, 50) without any.
     // The skins must outlive the session; the ticker may be none (nothing is driven then).
-    DesktopSession(Dispatcher&, Application&, SkinRegistry&, Point titleBarTopLeft, DesktopServices, Ticker*);
+    // settings: the live preferences ("desktopnotify"); may be null.
+    DesktopSession(Dispatcher&, Application&, SkinRegistry&, Point titleBarTopLeft, DesktopServices, Ticker*,
+        Settings*);
     ~DesktopSession() override;
 
     Desktop& desktop() { return *m_desktop; }
@@ -58,8 +61,10 @@ public:
 private:
     void openMenu(Point);
 
+    Dispatcher& m_dispatcher;
     SkinRegistry& m_skins;
     Ticker* m_ticker;
+    Settings* m_settings;
     std::unique_ptr<QtToolkit> m_toolkit;
     std::unique_ptr<TileResources> m_resources;
     std::unique_ptr<SkinnedTileRenderer> m_renderer;

@@ -1,25 +1,53 @@
 #include "app/StartSteps.h"
 
 #include "app/ApplicationCollectionHost.h"
+#include "app/ProgramServices.h"
 #include "core/Application.h"
-#include "core/Process.h"
+#include "core/Lifecycle.h"
+#include "core/Ticker.h"
 #include "docs/TeskCollection.h"
+#include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 #include "presentation/HttpGrabTileFetcher.h"
 #include "presentation/SkinLoader.h"
 #include "presentation/SkinRegistry.h"
 #include "script/TeskScriptRuntime.h"
 
-void openCollectionForProcess(std::function<CollectionHost*(Application&)> makeHost)
+#include <memory>
+
+void openSettings(ProgramServices& services)
 {
-    Application* application = Process::application;
+    Settings* settings = Settings::load(services.lifecycle.rootFolder()).release();
+    settings->setSavePool(services.lifecycle.jobPool());
+    services.settings = settings;
+}
+
+void openDownloadCache(ProgramServices& services)
+{
+    services.downloadCache = DownloadCache::open(services.lifecycle.rootFolder() + "/cache/").release();
+}
+
+void openSkins(ProgramServices& services)
+{
+    if (services.skins)
+        return;
+    auto* fetcher = new HttpGrabTileFetcher(services.downloadCache);
+    services.skins
+        = new SkinRegistry(SkinLoader(services.lifecycle.rootFolder(), fetcher), services.settings);
+    services.skins->start();
+}
+
+void openCollection(ProgramServices& services, std::function<CollectionHost*(Application&)> makeHost)
+{
+    Application* application = services.application();
     CollectionHost* host = nullptr;
     if (application)
-        host = makeHost ? makeHost(*application) : new ApplicationCollectionHost(*application);
-    Settings* settings = Process::settings;
-    auto* collection
-        = new TeskCollection(host, Process::rootFolder(), settings, TeskScriptRuntime::factory());
-    Process::collection = collection;
+        host = makeHost ? makeHost(*application)
+                        : new ApplicationCollectionHost(*application, &services.dispatcher);
+    Settings* settings = services.settings;
+    auto* collection = new TeskCollection(
+        host, services.lifecycle.rootFolder(), settings, TeskScriptRuntime::factory(), services.engine());
+    services.collection = collection;
     if (application) {
         application->hooks().stopAllRefreshes = [collection] { collection->cancelAll(); };
         application->hooks().refreshAll = [collection] { collection->refreshAll(); };
@@ -29,13 +57,12 @@ void openCollectionForProcess(std::function<CollectionHost*(Application&)> makeH
         settings->releaseTree();
 }
 
-SkinRegistry& openSkinsForProcess()
+void closeSettings(ProgramServices& services)
 {
-    static HttpGrabTileFetcher fetcher;
-    static SkinRegistry* skins = nullptr;
-    if (!skins) {
-        skins = new SkinRegistry(SkinLoader(Process::rootFolder(), &fetcher), Process::settings);
-        skins->start();
-    }
-    return *skins;
+    Ticker* ticker = services.lifecycle.ticker();
+    if (TeskCollection* collection = services.collection; ticker && collection)
+        ticker->remove(collection);
+    std::unique_ptr<Settings> settings(services.settings.exchange(nullptr));
+    if (settings)
+        settings->close();
 }

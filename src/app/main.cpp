@@ -2,6 +2,7 @@
 // start sequence and message loop.
 
 #include "app/DesktopSession.h"
+#include "app/ProgramServices.h"
 #include "app/StartSteps.h"
 #include "core/CommandLine.h"
 #include "core/Dispatcher.h"
@@ -13,7 +14,9 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/UserMessage.h"
 #include "docs/TeskCollection.h"
+#include "net/BrowserList.h"
 #include "net/DownloadCache.h"
+#include "net/HttpWatch.h"
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 
@@ -55,8 +58,9 @@ bool showsWindows()
     return platform != "offscreen" && platform != "minimal";
 }
 
-// Ends the process when the loop has ended.
-[[noreturn]] void runFirstStart(int& argc, char** argv)
+// Ends the process when the loop has ended. Everything built here lives until then: the function
+// never returns.
+[[noreturn]] void runFirstStart(int& argc, char** argv, SingleInstanceGuard& guard)
 {
     if (!hasDisplay()) {
         notice("no display found (DISPLAY is not set); running without windows");
@@ -67,71 +71,86 @@ bool showsWindows()
     QApplication::setApplicationName("Nimbrel");
 
     Dispatcher dispatcher;
-    Process::dispatcher = &dispatcher;
+    Lifecycle lifecycle(&dispatcher, &guard, { &HttpWatch::instance() });
+    ProgramServices services { lifecycle, dispatcher, guard };
     if (showsWindows()) {
-        setMessageBoxHandler([](std::string_view caption, std::string_view text) {
-            QMessageBox box(QMessageBox::Information, QString::fromUtf8(caption.data(), caption.size()),
-                QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
-            box.exec();
+        setMessageBoxHandler([&dispatcher](std::string_view caption, std::string_view text) {
+            runOnUserInterfaceThread(
+                &dispatcher,
+                [caption, text] {
+                    QMessageBox box(QMessageBox::Information,
+                        QString::fromUtf8(caption.data(), caption.size()),
+                        QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
+                    box.exec();
+                },
+                Handover::Wait);
         });
     }
 
     // Signals are taken before the instance can be reached: whoever finds its socket may
     // already end it with SIGTERM, and then the quit sequence runs as soon as the loop does.
-    QuitSignals quitSignals;
-    SingleInstanceGuard* guard = Process::instanceGuard;
-    InstanceServer server(
-        guard->socketPath(), [&dispatcher](int code) { dispatcher.postInstanceRequest(code); });
+    QuitSignals quitSignals(lifecycle);
+    InstanceServer server(guard.socketPath(), [&dispatcher, &lifecycle](int code) {
+        dispatcher.post([&lifecycle, code] { lifecycle.handleInstanceRequest(code); });
+    });
     if (!server.listen())
         notice("second starts cannot reach this instance (the instance socket cannot be made)");
 
     // Later services join the start sequence here, one line each (see core/Lifecycle.h).
-    addStartStep(StartStep::Settings, [] { Settings::openForProcess(); });
-    addStartStep(StartStep::DownloadCache, [] { DownloadCache::loadCache(Process::rootPath("/cache/")); });
-    addStartStep(StartStep::ApplicationSettings, [] {
-        if (Settings* settings = Process::settings; settings && Process::application)
-            settings->applyTo(*Process::application);
+    lifecycle.addStartStep(StartStep::Settings, [&services] {
+        // Links open on the download thread from here on.
+        BrowserList::instance().setLaunchPool(services.lifecycle.jobPool());
+        openSettings(services);
     });
-    static SkinRegistry* skins = nullptr;
-    addStartStep(StartStep::Skins, [] { skins = &openSkinsForProcess(); });
-    static DesktopSession* desktop = nullptr;
-    addStartStep(StartStep::ApplicationWindows, [&dispatcher] {
-        Application* application = Process::application;
-        if (!application || !skins || !showsWindows())
+    lifecycle.addStartStep(StartStep::DownloadCache, [&services] { openDownloadCache(services); });
+    lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
+        Settings* settings = services.settings;
+        Application* application = services.application();
+        if (settings && application) {
+            settings->applyTo(*application);
+            settings->setApplication(application);
+        }
+    });
+    lifecycle.addStartStep(StartStep::Skins, [&services] { openSkins(services); });
+    lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] {
+        Application* application = services.application();
+        if (!application || !services.skins || !showsWindows())
             return;
-        Settings* settings = Process::settings;
+        Settings* settings = services.settings;
         Point titleBar { 50, 50 };
         if (settings && settings->root())
             titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
-        DesktopServices services;
-        services.originChanged = [](Point origin) {
-            if (Settings* live = Process::settings)
+        DesktopServices desktopServices;
+        desktopServices.originChanged = [&services](Point origin) {
+            if (Settings* live = services.settings)
                 live->setOrigin(origin.x, origin.y);
         };
-        services.emptyDownloadCache = [] {
-            if (DownloadCache* cache = Process::downloadCache)
+        desktopServices.emptyDownloadCache = [&services] {
+            if (DownloadCache* cache = services.downloadCache)
                 cache->purgeAll();
         };
-        services.developerMode = [] { return Process::developer.load(); };
-        desktop = new DesktopSession(
-            dispatcher, *application, *skins, titleBar, std::move(services), Process::ticker);
+        desktopServices.developerMode = [] { return Process::developer.load(); };
+        services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
+            std::move(desktopServices), services.lifecycle.ticker(), services.settings);
     });
-    addStartStep(StartStep::Collection, [] {
+    lifecycle.addStartStep(StartStep::Collection, [&services] {
+        DesktopSession* desktop = services.desktop;
         if (!desktop) {
-            openCollectionForProcess();
+            openCollection(services);
             return;
         }
-        openCollectionForProcess([](Application& application) { return desktop->makeCollectionHost(application); });
-        if (TeskCollection* collection = Process::collection)
+        openCollection(services,
+            [desktop](Application& application) { return desktop->makeCollectionHost(application); });
+        if (TeskCollection* collection = services.collection)
             desktop->collectionReady(*collection);
     });
-    addQuitStep(QuitStep::CloseSettings, [] { Settings::closeForProcess(); });
-    addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
+    lifecycle.addQuitStep(QuitStep::CloseSettings, [&services] { closeSettings(services); });
+    lifecycle.addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
 
-    start();
+    lifecycle.start();
     int exitCode = QApplication::exec();
     server.close();
-    runExitSteps();
+    lifecycle.runExitSteps();
     // Worker threads may still be inside their jobs and reach the dispatcher: the process ends
     // around them, before any of these objects is destroyed.
     std::fflush(nullptr);
@@ -146,11 +165,10 @@ int main(int argc, char** argv)
     try {
         setCommandLine(argc, argv);
         static SingleInstanceGuard guard(SingleInstanceGuard::instanceName());
-        Process::instanceGuard = &guard;
         if (!guard.acquire())
             exitCode = runSecondStart(guard);
         else
-            runFirstStart(argc, argv);
+            runFirstStart(argc, argv, guard);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Nimbrel: unexpected error: %s\n", error.what());
     } catch (...) {

@@ -2,7 +2,6 @@
 
 #include "core/ApplicationWindows.h"
 #include "core/JobPool.h"
-#include "core/Lifecycle.h"
 
 namespace {
 
@@ -113,7 +112,8 @@ bool Application::onCommand(int code, int argument)
 {
     switch (code) {
     case 1:
-        quit(QuitScope::Full);
+        if (m_hooks.quit)
+            m_hooks.quit();
         return true;
     case 7:
         if (m_hooks.showPreferences)

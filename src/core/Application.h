@@ -33,6 +33,7 @@ public:
         std::function<void()> startProgramUpgradeCheck;
         std::function<void()> startTeskUpgradeCheck;
         std::function<void()> showPreferences; // command 7
+        std::function<void()> quit; // command 1: the quit sequence
     };
 
     Application();

@@ -1,8 +1,6 @@
 #include "core/Dispatcher.h"
 
 #include "core/Lifecycle.h"
-#include "core/Process.h"
-#include "core/SingleInstanceGuard.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -35,8 +33,6 @@ Dispatcher::Dispatcher()
 Dispatcher::~Dispatcher()
 {
     closeForGood();
-    if (Process::dispatcher == this)
-        Process::dispatcher = nullptr;
 }
 
 void Dispatcher::runGuarded(const std::function<void()>& callback)
@@ -122,29 +118,10 @@ void Dispatcher::postEndLoop(int exitCode)
     });
 }
 
-void Dispatcher::postReleaseInstance()
-{
-    post([] {
-        if (SingleInstanceGuard* guard = Process::instanceGuard)
-            guard->release();
-    });
-}
-
-void Dispatcher::postQuitPhaseTwo()
-{
-    post([] { quit(QuitScope::PhaseTwo); });
-}
-
-void Dispatcher::postInstanceRequest(int code)
-{
-    post([code] { handleInstanceRequest(code); });
-}
-
-void runOnUserInterfaceThread(std::function<void()> work, Handover handover)
+void runOnUserInterfaceThread(Dispatcher* dispatcher, std::function<void()> work, Handover handover)
 {
     if (!work)
         return;
-    Dispatcher* dispatcher = Process::dispatcher;
     if (!dispatcher || dispatcher->isUserInterfaceThread())
         work();
     else if (handover == Handover::Wait)

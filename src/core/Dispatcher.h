@@ -27,11 +27,8 @@ public:
     // called there. False when it could not run because the loop has ended.
     bool send(std::function<void()> callback);
 
-    // The private requests.
-    void postEndLoop(int exitCode = 0); // ends the message loop with the exit code
-    void postReleaseInstance(); // releases the instance guard
-    void postQuitPhaseTwo(); // the second phase of the quit sequence
-    void postInstanceRequest(int code); // a request of a second start (1416, 1419)
+    // Ends the message loop with the exit code.
+    void postEndLoop(int exitCode = 0);
 
     // Whether the loop has been told to end; later posts are dropped.
     bool isClosed() const { return m_closed; }
@@ -55,7 +52,7 @@ enum class Handover {
     Wait, // the caller waits until the work has run
 };
 
-// The one way to run work on the user-interface thread: at once when called there, or when the
-// process has no dispatcher (a test, the runner: there is no loop to hand it to); else posted
-// to the process's dispatcher, or sent and waited for.
-void runOnUserInterfaceThread(std::function<void()> work, Handover = Handover::Post);
+// The one way to run work on the user-interface thread: at once when called there, or without a
+// dispatcher (a test, the runner: there is no loop to hand it to); else posted to the
+// dispatcher, or sent and waited for.
+void runOnUserInterfaceThread(Dispatcher*, std::function<void()> work, Handover = Handover::Post);

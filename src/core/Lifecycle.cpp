@@ -13,11 +13,10 @@
 #include "core/SingleInstanceGuard.h"
 #include "core/Ticker.h"
 #include "core/UserMessage.h"
+#include "core/Workers.h"
 
 #include <atomic>
 #include <chrono>
-#include <map>
-#include <mutex>
 #include <spawn.h>
 #include <thread>
 #include <unistd.h>
@@ -32,54 +31,81 @@ const char* const notInstalledText
 
 namespace {
 
-struct Steps
-{
-    std::mutex mutex;
-    std::map<StartStep, std::vector<std::function<void()>>> start;
-    std::map<QuitStep, std::vector<std::function<void()>>> quit;
-    std::function<Job*(int)> installerFactory;
-};
+// The program's threads: two of kind 1 (upgrade checks), two background, the ticker, the idle
+// kind, two folder watchers, the first script thread (the scriptthreads setting adds more) and
+// the download thread.
+const std::vector<JobKind> programThreads = { JobKind::UpgradeCheck, JobKind::UpgradeCheck,
+    JobKind::Background, JobKind::Background, JobKind::Ticker, JobKind::Idle, JobKind::FolderWatch,
+    JobKind::FolderWatch, JobKind::Script, JobKind::Download };
 
-Steps& steps()
-{
-    static Steps s_steps;
-    return s_steps;
 }
 
-std::atomic<bool> s_quitStarted { false };
-std::atomic<bool> s_phaseTwoDone { false };
+Lifecycle::Lifecycle(
+    Dispatcher* dispatcher, SingleInstanceGuard* guard, std::vector<WatchdogClient*> watchdogClients)
+    : m_dispatcher(dispatcher)
+    , m_guard(guard)
+    , m_watchdogClients(std::move(watchdogClients))
+{ }
 
-void runStartSteps(StartStep step)
+Lifecycle::~Lifecycle()
+{
+    m_workers.reset();
+    m_application.reset();
+}
+
+JobPool* Lifecycle::jobPool() const
+{
+    return m_workers ? &m_workers->pool() : nullptr;
+}
+
+Ticker* Lifecycle::ticker() const
+{
+    return m_workers ? m_workers->ticker() : nullptr;
+}
+
+RequestWatchdog* Lifecycle::requestWatchdog() const
+{
+    return m_workers ? m_workers->requestWatchdog() : nullptr;
+}
+
+void Lifecycle::setRootFolder(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    m_rootFolder = std::move(folder);
+}
+
+void Lifecycle::runStartSteps(StartStep step)
 {
     std::vector<std::function<void()>> actions;
     {
-        std::lock_guard guard(steps().mutex);
-        actions = steps().start[step];
+        std::lock_guard guard(m_stepsMutex);
+        actions = m_startSteps[step];
     }
     for (auto& action : actions)
         action();
 }
 
-void runQuitSteps(QuitStep step)
+void Lifecycle::runQuitSteps(QuitStep step)
 {
     std::vector<std::function<void()>> actions;
     {
-        std::lock_guard guard(steps().mutex);
-        actions = steps().quit[step];
+        std::lock_guard guard(m_stepsMutex);
+        actions = m_quitSteps[step];
     }
     for (auto& action : actions)
         action();
 }
 
 // Posts the installer job for the mode; without an installer, says why nothing can happen.
-StartOutcome startInstaller(int mode)
+StartOutcome Lifecycle::startInstaller(int mode)
 {
     std::function<Job*(int)> factory;
     {
-        std::lock_guard guard(steps().mutex);
-        factory = steps().installerFactory;
+        std::lock_guard guard(m_stepsMutex);
+        factory = m_installerFactory;
     }
-    JobPool* pool = Process::jobPool;
+    JobPool* pool = jobPool();
     if (factory && pool) {
         if (Job* job = factory(mode)) {
             pool->post(job);
@@ -94,50 +120,42 @@ StartOutcome startInstaller(int mode)
     return StartOutcome::Quitting;
 }
 
-}
-
-void addStartStep(StartStep step, std::function<void()> action)
+void Lifecycle::addStartStep(StartStep step, std::function<void()> action)
 {
-    std::lock_guard guard(steps().mutex);
-    steps().start[step].push_back(std::move(action));
+    std::lock_guard guard(m_stepsMutex);
+    m_startSteps[step].push_back(std::move(action));
 }
 
-void addQuitStep(QuitStep step, std::function<void()> action)
+void Lifecycle::addQuitStep(QuitStep step, std::function<void()> action)
 {
-    std::lock_guard guard(steps().mutex);
-    steps().quit[step].push_back(std::move(action));
+    std::lock_guard guard(m_stepsMutex);
+    m_quitSteps[step].push_back(std::move(action));
 }
 
-void setInstallerFactory(std::function<Job*(int mode)> factory)
+void Lifecycle::setInstallerFactory(std::function<Job*(int mode)> factory)
 {
-    std::lock_guard guard(steps().mutex);
-    steps().installerFactory = std::move(factory);
+    std::lock_guard guard(m_stepsMutex);
+    m_installerFactory = std::move(factory);
 }
 
-bool hasInstaller()
+bool Lifecycle::hasInstaller() const
 {
-    std::lock_guard guard(steps().mutex);
-    return static_cast<bool>(steps().installerFactory);
+    std::lock_guard guard(m_stepsMutex);
+    return static_cast<bool>(m_installerFactory);
 }
 
-StartOutcome start()
+StartOutcome Lifecycle::start()
 {
     // The pool and the ticker come before the installation state is known, so that an
     // installer has a pool to run on.
-    auto* pool = new JobPool(2);
-    for (JobKind kind : { JobKind::Background, JobKind::Background, JobKind::Ticker, JobKind::Idle,
-             JobKind::FolderWatch, JobKind::FolderWatch, JobKind::Script, JobKind::Download })
-        pool->addThread(kind);
-    Process::jobPool = pool;
-
-    auto* ticker = new Ticker;
-    Process::ticker = ticker;
-    pool->post(ticker);
+    m_workers = std::make_unique<Workers>(programThreads, m_watchdogClients);
+    JobPool* pool = &m_workers->pool();
+    Ticker* ticker = &m_workers->startTicker();
 
     // The installation state, which also reads the root folder.
-    Process::setRootFolder(registryReadText(nimbrelRegistryKey, "RootDir").value_or(""));
-    if (!Process::rootFolder().empty() && ::chdir(Process::rootFolder().c_str()) != 0)
-        notice("the root folder \"" + Process::rootFolder() + "\" cannot be entered");
+    setRootFolder(registryReadText(nimbrelRegistryKey, "RootDir").value_or(""));
+    if (!m_rootFolder.empty() && ::chdir(m_rootFolder.c_str()) != 0)
+        notice("the root folder \"" + m_rootFolder + "\" cannot be entered");
     std::optional<std::string> build = registryRead(nimbrelRegistryKey, "Build");
     std::optional<std::string_view> buildText;
     if (build)
@@ -158,12 +176,10 @@ StartOutcome start()
 
     // A Tesk file named on the command line joins the Tesk folder before the collection
     // scans it.
-    importTeskFile(commandLineText(), Process::rootFolder());
+    importTeskFile(commandLineText(), m_rootFolder);
 
     // Requests that hang are cut by the watchdog from here on.
-    auto* watchdog = new RequestWatchdog;
-    Process::requestWatchdog = watchdog;
-    pool->post(watchdog);
+    m_workers->startRequestWatchdog();
 
     // The services the Application reads from: its settings, the download cache, the skins.
     runStartSteps(StartStep::Settings);
@@ -171,8 +187,9 @@ StartOutcome start()
     runStartSteps(StartStep::Skins);
 
     // The Application, read from the settings, with its windows, then ticking.
-    auto* application = new Application;
-    Process::application = application;
+    m_application = std::make_unique<Application>();
+    Application* application = m_application.get();
+    application->hooks().quit = [this] { quit(QuitScope::Full); };
     runStartSteps(StartStep::ApplicationSettings);
     application->applyStartSettings(pool, currentTime());
     runStartSteps(StartStep::ApplicationWindows);
@@ -185,56 +202,54 @@ StartOutcome start()
     return isQuitting() ? StartOutcome::Quitting : StartOutcome::Normal;
 }
 
-bool isQuitting()
+void Lifecycle::quit(QuitScope scope)
 {
-    return s_quitStarted;
-}
-
-void quit(QuitScope scope)
-{
+    Application* application = m_application.get();
     if (scope == QuitScope::Full) {
-        if (s_quitStarted.exchange(true))
+        if (m_quitStarted.exchange(true))
             return;
         Process::closing = true;
-        if (Application* application = Process::application; application && application->windows())
-            runOnUserInterfaceThread([application] { application->windows()->setTrayBusy(); });
+        if (application && application->windows())
+            runOnUserInterfaceThread(m_dispatcher, [application] { application->windows()->setTrayBusy(); });
         Process::shuttingDown = true;
         runQuitSteps(QuitStep::CloseSettings);
         // The guard object lives until the process ends; releasing it lets a new start take over.
-        if (SingleInstanceGuard* guard = Process::instanceGuard)
-            guard->release();
-        if (Dispatcher* dispatcher = Process::dispatcher) {
-            if (Application* application = Process::application)
-                dispatcher->post([application] { application->minimise(false); });
-            dispatcher->postQuitPhaseTwo();
+        if (m_guard)
+            m_guard->release();
+        if (m_dispatcher) {
+            if (application)
+                m_dispatcher->post([application] { application->minimise(false); });
+            m_dispatcher->post([this] { quit(QuitScope::PhaseTwo); });
             return;
         }
-        if (Application* application = Process::application)
+        if (application)
             application->minimise(false);
     }
 
     // Phase two, on the user-interface thread.
-    if (s_phaseTwoDone.exchange(true))
+    if (m_phaseTwoDone.exchange(true))
         return;
-    if (Ticker* ticker = Process::ticker)
-        ticker->stop();
-    if (Dispatcher* dispatcher = Process::dispatcher)
-        dispatcher->postEndLoop(0);
-    if (Application* application = Process::application; application && application->windows())
+    if (Ticker* running = ticker())
+        running->stop();
+    if (m_dispatcher)
+        m_dispatcher->postEndLoop(0);
+    if (application && application->windows())
         application->windows()->removeTrayIcon();
 }
 
-void relaunch()
+void Lifecycle::relaunch()
 {
-    std::string root = Process::rootFolder();
+    std::string root = m_rootFolder;
     if (!root.empty()) {
         std::string program = root + "/" + std::string(programName);
-        if (Dispatcher* dispatcher = Process::dispatcher)
-            dispatcher->postReleaseInstance();
-        while (SingleInstanceGuard* guard = Process::instanceGuard) {
-            if (!guard->isHeld())
+        if (m_dispatcher && m_guard) {
+            SingleInstanceGuard* guard = m_guard;
+            m_dispatcher->post([guard] { guard->release(); });
+        }
+        while (m_guard) {
+            if (!m_guard->isHeld())
                 break;
-            if (Dispatcher* dispatcher = Process::dispatcher; !dispatcher || dispatcher->isClosed())
+            if (!m_dispatcher || m_dispatcher->isClosed())
                 break; // nobody is left to release it
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -252,9 +267,9 @@ void relaunch()
     quit(QuitScope::Full);
 }
 
-void handleInstanceRequest(int code)
+void Lifecycle::handleInstanceRequest(int code)
 {
-    Application* application = Process::application;
+    Application* application = m_application.get();
     if (code != static_cast<int>(InstanceRequest::Uninstall)
         && code != static_cast<int>(InstanceRequest::Show))
         return;
@@ -282,17 +297,7 @@ void handleInstanceRequest(int code)
     application->bringToFront(false);
 }
 
-void runExitSteps()
+void Lifecycle::runExitSteps()
 {
     runQuitSteps(QuitStep::BeforeExit);
-}
-
-void resetLifecycleForTests()
-{
-    std::lock_guard guard(steps().mutex);
-    steps().start.clear();
-    steps().quit.clear();
-    steps().installerFactory = nullptr;
-    s_quitStarted = false;
-    s_phaseTwoDone = false;
 }

@@ -24,7 +24,8 @@ void onQuitSignal(int signal)
 
 }
 
-QuitSignals::QuitSignals()
+QuitSignals::QuitSignals(Lifecycle& lifecycle)
+    : m_lifecycle(lifecycle)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -61,5 +62,5 @@ void QuitSignals::onSignal()
     // A second signal ends the process at once, should the quit sequence hang.
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
-    quit(QuitScope::Full);
+    m_lifecycle.quit(QuitScope::Full);
 }

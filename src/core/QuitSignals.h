@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Lifecycle;
 class QSocketNotifier;
 
 // SIGTERM and SIGINT (a logout, Ctrl+C in a terminal) run the quit sequence on the
@@ -12,7 +13,7 @@ class QSocketNotifier;
 class QuitSignals
 {
 public:
-    QuitSignals();
+    explicit QuitSignals(Lifecycle&);
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
@@ -22,6 +23,7 @@ public:
 private:
     void onSignal();
 
+    Lifecycle& m_lifecycle;
     UniqueFd m_read;
     UniqueFd m_write;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -1,7 +1,5 @@
 #include "core/UserMessage.h"
 
-#include "core/Dispatcher.h"
-
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -44,5 +42,5 @@ void showMessage(std::string_view caption, std::string_view text)
     }
     if (!handler)
         return;
-    runOnUserInterfaceThread([&] { handler(caption, text); }, Handover::Wait);
+    handler(caption, text);
 }

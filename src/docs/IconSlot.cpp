@@ -1,7 +1,6 @@
 #include "docs/IconSlot.h"
 
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "docs/TeskDocument.h"
 #include "net/DownloadCache.h"
 #include "text/TextBuffer.h"
@@ -71,7 +70,7 @@ void IconSlot::loadUrl(std::string_view url)
 
     std::optional<QImage> image;
     bool cached = false;
-    if (DownloadCache* cache = Process::downloadCache) {
+    if (DownloadCache* cache = m_owner.services().downloadCache) {
         if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
             cached = true;
             image = ImageDownloadJob::decodeImage(bytes->view(), ImageDownloadJob::Purpose::Icon);
@@ -81,7 +80,7 @@ void IconSlot::loadUrl(std::string_view url)
         }
     }
 
-    JobPool* pool = Process::jobPool;
+    JobPool* pool = m_owner.services().jobPool;
     ImageDownloadJob* job = nullptr;
     {
         std::lock_guard guard(m_lock);
@@ -90,7 +89,8 @@ void IconSlot::loadUrl(std::string_view url)
         if (image) {
             m_image = *image;
         } else if (!cached && pool) {
-            job = new ImageDownloadJob(this, static_cast<uint16_t>(m_id), std::string(url));
+            job = new ImageDownloadJob(
+                this, static_cast<uint16_t>(m_id), std::string(url), m_owner.services().downloadCache);
             m_download = job->handle();
             m_downloading = true;
         }
@@ -112,7 +112,7 @@ void IconSlot::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std::opt
             m_image = *image;
     }
     if (!image) {
-        if (DownloadCache* cache = Process::downloadCache)
+        if (DownloadCache* cache = m_owner.services().downloadCache)
             cache->remove(job.url());
     }
     if (TileView* tile = m_owner.tile())

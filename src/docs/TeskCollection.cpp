@@ -42,11 +42,12 @@ private:
 
 }
 
-TeskCollection::TeskCollection(
-    CollectionHost* host, std::string rootFolder, StateStore* store, RefreshRunnerFactory runnerFactory)
+TeskCollection::TeskCollection(CollectionHost* host, std::string rootFolder, StateStore* store,
+    RefreshRunnerFactory runnerFactory, EngineServices services)
     : m_host(host)
     , m_rootFolder(std::move(rootFolder))
     , m_store(store)
+    , m_services(services)
     , m_runnerFactory(std::move(runnerFactory))
 {
     if (m_store) {
@@ -59,7 +60,7 @@ TeskCollection::~TeskCollection()
 {
     if (m_folderWatch)
         m_folderWatch->stop();
-    if (Ticker* ticker = Process::ticker; ticker && m_ticking)
+    if (Ticker* ticker = m_services.ticker; ticker && m_ticking)
         ticker->remove(this);
     if (m_store)
         m_store->setCollection(nullptr, nullptr);
@@ -126,8 +127,8 @@ void TeskCollection::load()
             restoreEntry(*entry, format);
     }
     syncFolder();
-    m_folderWatch = FolderWatchJob::start(m_rootFolder + "/mytesks", this, Process::jobPool);
-    if (Ticker* ticker = Process::ticker) {
+    m_folderWatch = FolderWatchJob::start(m_rootFolder + "/mytesks", this, m_services.jobPool);
+    if (Ticker* ticker = m_services.ticker) {
         ticker->add(this);
         m_ticking = true;
     }
@@ -152,7 +153,7 @@ TeskDocument* TeskCollection::attach(std::unique_ptr<TeskDocument> owned)
 TeskDocument* TeskCollection::restoreEntry(const MarkupNode& entry, StateFormat format)
 {
     std::unique_ptr<TeskDocument> restored
-        = TeskDocument::fromStateEntry(entry, format, teskFolder(), currentTime());
+        = TeskDocument::fromStateEntry(entry, format, teskFolder(), currentTime(), m_services);
     if (!restored)
         return nullptr;
     bool shown = entry.boolAt(true, TagId::visible);
@@ -186,7 +187,7 @@ TeskDocument* TeskCollection::addTesk(std::string fileName)
 {
     if (m_host)
         m_host->restoreIfMinimised();
-    TeskDocument* document = attach(std::make_unique<TeskDocument>(std::move(fileName)));
+    TeskDocument* document = attach(std::make_unique<TeskDocument>(std::move(fileName), m_services));
 
     // The new Tesk takes the sizes of the nearest earlier one.
     {
@@ -324,7 +325,7 @@ void TeskCollection::postDisposal(TeskDocument* document, TileView* tile)
     std::unique_ptr<TileView> ownedTile(tile);
     ownedDocument->setTile(nullptr);
     ownedDocument->setCollection(nullptr);
-    if (JobPool* pool = Process::jobPool)
+    if (JobPool* pool = m_services.jobPool)
         pool->post(new DisposalJob(std::move(ownedDocument), std::move(ownedTile)));
     else
         dispose(std::move(ownedDocument), std::move(ownedTile));

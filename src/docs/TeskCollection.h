@@ -30,8 +30,11 @@ class TeskCollection final : public TickerClient, public StateEntryWriter, publi
 public:
     // Reads its values from the store and registers with it as the writer of the Tesk entries.
     // Without a host it runs headless and on line, without tiles; without a store it keeps
-    // nothing; every document it makes gets a runner from the factory (none: no script runs).
-    TeskCollection(CollectionHost*, std::string rootFolder, StateStore*, RefreshRunnerFactory = {});
+    // nothing; every document it makes gets a runner from the factory (none: no script runs)
+    // and the services (the folder watch, disposal and the documents' work run on the pool, the
+    // collection ticks on the ticker; without them the folder is not watched and nothing ticks).
+    TeskCollection(CollectionHost*, std::string rootFolder, StateStore*, RefreshRunnerFactory = {},
+        EngineServices services = {});
     ~TeskCollection() override;
     TeskCollection(const TeskCollection&) = delete;
     TeskCollection& operator=(const TeskCollection&) = delete;
@@ -77,6 +80,7 @@ public:
     void setAutoRemoveDays(uint8_t days);
 
     const std::string& rootFolder() const { return m_rootFolder; }
+    const EngineServices& services() const { return m_services; }
     // Root folder + "/mytesks/".
     std::string teskFolder() const;
     CollectionHost* host() const { return m_host; }
@@ -105,6 +109,7 @@ private:
     CollectionHost* m_host;
     std::string m_rootFolder;
     StateStore* m_store;
+    const EngineServices m_services;
     RefreshRunnerFactory m_runnerFactory;
     CollectionSettings m_settings;
 

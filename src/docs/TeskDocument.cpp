@@ -3,7 +3,6 @@
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Lock.h"
-#include "core/Process.h"
 #include "docs/DynamicPreference.h"
 #include "docs/IconSlot.h"
 #include "docs/KeywordList.h"
@@ -64,8 +63,9 @@ const char* const TeskDocument::DefaultScript
       "req.headers = 'Referer: '+ref+'\\n';\n}\nif (req.send ())\n{\n"
       "return Engines.TeskFood.process (req.response);\n}\n}\nreturn false;\n}";
 
-TeskDocument::TeskDocument(std::string fileName)
+TeskDocument::TeskDocument(std::string fileName, EngineServices services)
     : m_fileName(std::move(fileName))
+    , m_services(services)
     , m_slotA(std::make_unique<IconSlot>(*this, IconSlotId::A))
     , m_slotB(std::make_unique<IconSlot>(*this, IconSlotId::B))
 { }
@@ -120,14 +120,14 @@ void TeskDocument::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std:
             m_banner = *image;
     }
     if (!image) {
-        if (DownloadCache* cache = Process::downloadCache)
+        if (DownloadCache* cache = m_services.downloadCache)
             cache->remove(job.url());
     }
 }
 
 void TeskDocument::loadBanner(const std::string& url)
 {
-    if (DownloadCache* cache = Process::downloadCache) {
+    if (DownloadCache* cache = m_services.downloadCache) {
         if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
             if (std::optional<QImage> image
                 = ImageDownloadJob::decodeImage(bytes->view(), ImageDownloadJob::Purpose::Banner)) {
@@ -137,10 +137,11 @@ void TeskDocument::loadBanner(const std::string& url)
             }
         }
     }
-    JobPool* pool = Process::jobPool;
+    JobPool* pool = m_services.jobPool;
     if (!pool)
         return;
-    auto* job = new ImageDownloadJob(this, 0, url, ImageDownloadJob::Purpose::Banner);
+    auto* job
+        = new ImageDownloadJob(this, 0, url, m_services.downloadCache, ImageDownloadJob::Purpose::Banner);
     {
         std::lock_guard guard(m_textLock);
         m_bannerDownload = job->handle();
@@ -513,13 +514,13 @@ bool TeskDocument::loadFile(std::string_view teskFolder)
     return true;
 }
 
-std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(
-    const MarkupNode& entry, StateFormat format, std::string_view teskFolder, uint32_t now)
+std::unique_ptr<TeskDocument> TeskDocument::fromStateEntry(const MarkupNode& entry, StateFormat format,
+    std::string_view teskFolder, uint32_t now, EngineServices services)
 {
     std::optional<std::string> file = entry.textAt(TagId::file);
     if (!file || !fileExists(pathInFolder(teskFolder, *file)))
         return nullptr;
-    auto document = std::make_unique<TeskDocument>(std::move(*file));
+    auto document = std::make_unique<TeskDocument>(std::move(*file), services);
 
     // Earlier versions counted columns from 1.
     int32_t shift = format == StateFormat::Earlier ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "docs/RefreshRunner.h"
 #include "docs/TileView.h"
 #include "net/ImageDownloadJob.h"
+#include "net/EngineServices.h"
 #include "net/ImageDownloadListener.h"
 
 #include <QImage>
@@ -48,7 +49,8 @@ enum class Activity : uint16_t { Idle = 0, Waiting = 1, Running = 2, RunningLong
 class TeskDocument final : public ImageDownloadListener
 {
 public:
-    explicit TeskDocument(std::string fileName);
+    // The services run its downloads and its script; without them nothing is downloaded or run.
+    explicit TeskDocument(std::string fileName, EngineServices services = {});
     ~TeskDocument() override;
     TeskDocument(const TeskDocument&) = delete;
     TeskDocument& operator=(const TeskDocument&) = delete;
@@ -63,8 +65,8 @@ public:
     bool loadFile(std::string_view teskFolder);
     // A document restored from its state entry, or null when the entry names no file of the
     // Tesk folder.
-    static std::unique_ptr<TeskDocument> fromStateEntry(
-        const MarkupNode& entry, StateFormat, std::string_view teskFolder, uint32_t now);
+    static std::unique_ptr<TeskDocument> fromStateEntry(const MarkupNode& entry, StateFormat,
+        std::string_view teskFolder, uint32_t now, EngineServices services = {});
     // The state entry at the indent, without a line end after it.
     void writeState(MarkupWriter&, int indent) const;
     // An item read from its record in the state entry, or null without a title.
@@ -75,6 +77,7 @@ public:
     bool hasOwnScript() const { return m_ownScript; }
 
     const std::string& fileName() const { return m_fileName; }
+    const EngineServices& services() const { return m_services; }
 
     // What the Tesk file says. The getters answer copies; none for what the file lacks.
     std::string title() const;
@@ -222,6 +225,7 @@ private:
     void loadBanner(const std::string& url);
 
     std::string m_fileName;
+    const EngineServices m_services;
     // Set by loadFile before the Load job is queued; constant afterwards.
     std::optional<std::string> m_scriptText;
     bool m_ownScript { false };

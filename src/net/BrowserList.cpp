@@ -1,7 +1,6 @@
 #include "net/BrowserList.h"
 
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "net/BrowserCommand.h"
 #include "net/BrowserOpenJob.h"
 #include "text/TextHelpers.h"
@@ -77,7 +76,7 @@ BrowserList::BrowserList(const ProgramFinder& find)
 void BrowserList::openUrl(std::string_view address, Launch launch)
 {
     if (launch == Launch::Deferred) {
-        if (JobPool* pool = Process::jobPool.load()) {
+        if (JobPool* pool = m_launchPool.load()) {
             pool->post(new BrowserOpenJob(*this, std::string(address)));
             return;
         }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class JobPool;
 
 // The web browsers an address can be opened with: the operating system's default handler
 // (xdg-open), the browsers found installed, each opening a new window, and a custom command
@@ -16,7 +19,7 @@ class BrowserList
 public:
     enum class Launch : bool {
         Now,
-        Deferred, // through a job of kind 64, so that the caller never waits for the launch
+        Deferred, // through a job of kind 64 on the launch pool, so that the caller never waits
     };
 
     // Finds an installed program by name (full path, or empty when absent).
@@ -30,6 +33,9 @@ public:
     // Opens an address starting with "http", "ftp" or "mail" (in any case, after leading
     // blanks) with the selected browser; ignores every other address.
     void openUrl(std::string_view address, Launch);
+    // The pool deferred launches run on; without one they start at once. Set while starting,
+    // before any launch.
+    void setLaunchPool(JobPool* pool) { m_launchPool = pool; }
 
     int count() const;
     // Selects the entry, or entry 0 when the index is out of range.
@@ -61,4 +67,5 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     int m_selected { 0 };
+    std::atomic<JobPool*> m_launchPool { nullptr };
 };

@@ -10,7 +10,6 @@
 
 #include "core/AtomicFile.h"
 #include "core/Files.h"
-#include "core/Process.h"
 #include "core/UniqueFd.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
@@ -64,16 +63,9 @@ DownloadCache::DownloadCache(std::string folder)
         m_folder += '/';
 }
 
-DownloadCache* DownloadCache::loadCache(std::string_view folder)
+std::unique_ptr<DownloadCache> DownloadCache::open(std::string_view folder)
 {
-    static std::mutex creation;
-    std::lock_guard guard(creation);
-    DownloadCache* cache = Process::downloadCache.load();
-    if (!cache) {
-        cache = new DownloadCache(std::string(folder));
-        Process::downloadCache = cache;
-    }
-    // The installation makes the folder; one removed by hand is made again so that caching works.
+    auto cache = std::make_unique<DownloadCache>(std::string(folder));
     if (!folderExists(cache->folder()))
         createFolders(cache->folder());
     cache->load();

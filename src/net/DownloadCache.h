@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,9 @@ public:
     // folder ends in "/" (one is added when missing).
     explicit DownloadCache(std::string folder);
 
-    // Creates the process's cache for folder when there is none yet (it then lives until the
-    // process ends), makes the folder when it is missing, and reads its index.
-    static DownloadCache* loadCache(std::string_view folder);
+    // The cache for folder, ready to use: makes the folder when it is missing (the installation
+    // makes it; one removed by hand is made again) and reads its index.
+    static std::unique_ptr<DownloadCache> open(std::string_view folder);
 
     // Replaces the entries with those of the index. An unreadable or empty index leaves the
     // cache empty; entries without a source or a file, or whose file lies outside the cache

@@ -21,4 +21,3 @@ struct ProxyRoute;
 struct UrlParts;
 
 enum class ConnectionMode : uint8_t;
-enum class UseCache : bool;

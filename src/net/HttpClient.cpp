@@ -319,7 +319,7 @@ FetchResult performRequest(std::string_view url, const UrlParts& parts,
 }
 
 FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_view> headers,
-    std::optional<std::string_view> postData, UseCache useCache, const std::atomic<bool>* abortFlag)
+    std::optional<std::string_view> postData, DownloadCache* cache, const std::atomic<bool>* abortFlag)
 {
     UrlParts parts;
     if (!parseUrl(url, parts)) {
@@ -327,7 +327,6 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
         return {};
     }
     const std::string key = urlToText(parts);
-    DownloadCache* cache = useCache == UseCache::Yes ? Process::downloadCache.load() : nullptr;
     if (cache) {
         std::optional<TextBuffer> hit = cache->lookup(key);
         if (hit && hit->length() > 0)
@@ -341,9 +340,8 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
 }
 
 std::optional<TextBuffer> HttpClient::download(
-    std::string_view url, UseCache useCache, const std::atomic<bool>* abortFlag)
+    std::string_view url, DownloadCache* cache, const std::atomic<bool>* abortFlag)
 {
-    DownloadCache* cache = useCache == UseCache::Yes ? Process::downloadCache.load() : nullptr;
     if (cache) {
         std::optional<TextBuffer> hit = cache->lookup(url);
         if (hit && hit->length() > 0)

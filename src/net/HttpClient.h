@@ -7,6 +7,8 @@
 
 #include "text/TextBuffer.h"
 
+class DownloadCache;
+
 // What a fetch produced. A body (possibly empty) comes back whenever the request could be
 // made and its answer, when one began, arrived whole or was cut on purpose (abort, timeout,
 // body bound). An unusable URL, a request that could not be created and an answer that broke
@@ -23,8 +25,6 @@ struct FetchResult
     std::string address;
 };
 
-enum class UseCache : bool { No, Yes };
-
 // The program's only way to the network. Both calls block the calling thread; the request
 // watchdog ends a request whose abort flag goes up or whose server keeps it waiting longer
 // than the timeout setting (NetworkSettings, read at each request).
@@ -32,14 +32,14 @@ class HttpClient
 {
 public:
     // GET, or POST when postData is given. headers is one block of request header lines;
-    // without it a POST gets form-encoded content headers. With UseCache::Yes a cached body
-    // for the URL's canonical text answers at once (without headers), and a body fetched whole
-    // is stored.
+    // without it a POST gets form-encoded content headers. With a cache (null: none) a cached
+    // body for the URL's canonical text answers at once (without headers), and a body fetched
+    // whole is stored.
     static FetchResult fetch(std::string_view url, std::optional<std::string_view> headers,
-        std::optional<std::string_view> postData, UseCache, const std::atomic<bool>* abortFlag);
+        std::optional<std::string_view> postData, DownloadCache* cache, const std::atomic<bool>* abortFlag);
 
     // A plain retrieval of url as written (http, https or ftp). Nothing when the address could
     // not be opened or the answer broke off. The cache key is url as written.
     static std::optional<TextBuffer> download(
-        std::string_view url, UseCache, const std::atomic<bool>* abortFlag);
+        std::string_view url, DownloadCache* cache, const std::atomic<bool>* abortFlag);
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Process.h"
 #include "net/WatchedRequest.h"
 
 HttpWatch& HttpWatch::instance()
@@ -13,13 +12,6 @@ HttpWatch& HttpWatch::instance()
 
 void HttpWatch::watch(WatchedRequest& request)
 {
-    // Joining the process's watchdog happens outside m_mutex: the watchdog holds its client
-    // list while it calls tick, and tick takes m_mutex. Leaving and joining again keeps this
-    // client listed exactly once, whichever watchdog the process has now.
-    if (RequestWatchdog* watchdog = Process::requestWatchdog.load()) {
-        watchdog->remove(this);
-        watchdog->add(this);
-    }
     std::lock_guard guard(m_mutex);
     m_requests.push_back(&request);
 }

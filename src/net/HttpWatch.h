@@ -8,14 +8,14 @@
 class WatchedRequest;
 
 // The HTTP client's side of the request watchdog: the requests in flight. Every 100 ms the
-// process's RequestWatchdog calls tick, which cuts each request that was aborted or has
-// waited too long for its response head.
+// RequestWatchdog it was joined to calls tick, which cuts each request that was aborted or has
+// waited too long for its response head. Whoever builds the watchdog lists this client among
+// its clients (Workers); without a watchdog, requests are not cut from outside.
 class HttpWatch final : public WatchdogClient
 {
 public:
     static HttpWatch& instance();
 
-    // Registers a request and makes sure the process's watchdog, if any, calls this client.
     void watch(WatchedRequest&);
     void unwatch(WatchedRequest&);
 

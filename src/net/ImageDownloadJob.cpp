@@ -19,10 +19,11 @@ bool ImageDownloadJob::Handle::isCancelled() const
 }
 
 ImageDownloadJob::ImageDownloadJob(
-    ImageDownloadListener* listener, uint16_t slot, std::string url, Purpose purpose)
+    ImageDownloadListener* listener, uint16_t slot, std::string url, DownloadCache* cache, Purpose purpose)
     : m_listener(listener)
     , m_slot(slot)
     , m_url(std::move(url))
+    , m_cache(cache)
     , m_purpose(purpose)
 {
     m_handle.m_state = std::make_shared<Handle::State>();
@@ -44,9 +45,9 @@ void ImageDownloadJob::run()
     if (m_listener && !state.cancelled) {
         std::optional<TextBuffer> body;
         if (m_url.find("http") != std::string::npos)
-            body = HttpClient::fetch(m_url, std::nullopt, std::nullopt, UseCache::Yes, &state.cancelled).body;
+            body = HttpClient::fetch(m_url, std::nullopt, std::nullopt, m_cache, &state.cancelled).body;
         else
-            body = HttpClient::download(m_url, UseCache::Yes, &state.cancelled);
+            body = HttpClient::download(m_url, m_cache, &state.cancelled);
         std::optional<QImage> image;
         if (body && body->length() > 0)
             image = decodeImage(body->view(), m_purpose);

@@ -12,6 +12,7 @@
 
 #include "core/Job.h"
 
+class DownloadCache;
 class ImageDownloadListener;
 
 // Downloads one image for a Tesk's icon slot or banner on the download thread (kind 64),
@@ -45,7 +46,9 @@ public:
         std::shared_ptr<State> m_state;
     };
 
-    ImageDownloadJob(ImageDownloadListener*, uint16_t slot, std::string url, Purpose = Purpose::Icon);
+    // The cache (null: none) answers known URLs and keeps what is downloaded whole.
+    ImageDownloadJob(
+        ImageDownloadListener*, uint16_t slot, std::string url, DownloadCache*, Purpose = Purpose::Icon);
 
     Handle handle() const;
     void cancel();
@@ -65,6 +68,7 @@ private:
     ImageDownloadListener* m_listener;
     uint16_t m_slot;
     std::string m_url;
+    DownloadCache* m_cache;
     Purpose m_purpose;
     Handle m_handle;
 };

@@ -5,9 +5,7 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/TemporaryLeftovers.h"
-#include "core/Ticker.h"
 #include "docs/StateEntryWriter.h"
-#include "docs/TeskCollection.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
@@ -133,22 +131,6 @@ std::unique_ptr<Settings> Settings::loadFile(std::string path)
     return settings;
 }
 
-void Settings::openForProcess()
-{
-    Process::settings = load(Process::rootFolder()).release();
-}
-
-void Settings::closeForProcess()
-{
-    Ticker* ticker = Process::ticker;
-    TeskCollection* collection = Process::collection;
-    if (ticker && collection)
-        ticker->remove(collection);
-    std::unique_ptr<Settings> settings(Process::settings.exchange(nullptr));
-    if (settings)
-        settings->close();
-}
-
 void Settings::setOrigin(int32_t x, int32_t y)
 {
     updateApplicationValues([x, y](ApplicationSettings& values) {
@@ -263,7 +245,7 @@ bool Settings::save()
         std::lock_guard values(m_valuesLock);
         application = m_applicationValues;
     }
-    if (Application* live = Process::application) {
+    if (const Application* live = m_application.load()) {
         application.online = live->online();
         application.alpha = live->alpha();
         application.alwaysOnTop = live->alwaysOnTop();
@@ -330,7 +312,7 @@ void Settings::saveIfDue(uint32_t now)
 {
     if (!m_changed || now % 60 != 0)
         return;
-    if (JobPool* pool = Process::jobPool) {
+    if (JobPool* pool = m_savePool.load()) {
         // Cleared here so that the ticks of the same second do not post another save.
         m_changed = false;
         pool->post(new SaveJob(m_saveGate));

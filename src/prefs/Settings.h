@@ -13,6 +13,7 @@
 #include <string_view>
 
 class Application;
+class JobPool;
 class MarkupNode;
 class StateEntryWriter;
 struct NetworkSettings;
@@ -30,12 +31,6 @@ public:
     // The same for a preferences file at any path (the nimbrel-tesk runner's state files).
     static std::unique_ptr<Settings> loadFile(std::string path);
     ~Settings() override;
-
-    // The start step: loads the root folder's preferences file into Process::settings.
-    static void openForProcess();
-    // The quit step: the collection stops ticking (its save would race), the file is saved
-    // unless the program is being uninstalled, and the settings are deleted and forgotten.
-    static void closeForProcess();
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
 
@@ -55,8 +50,8 @@ public:
 
     // The values of the keys the Application reads, as load found them. Those whose holder
     // does not exist yet (the main window's origin, the skin, the upgrade choices) live here
-    // and are written from here; the Application's own are written from Process::application
-    // when it exists.
+    // and are written from here; the Application's own are written from the Application given
+    // with setApplication, when there is one.
     ApplicationSettings& applicationValues() { return m_applicationValues; }
     // Changes those values from any thread while a save may be copying them, and marks the
     // settings changed.
@@ -64,6 +59,10 @@ public:
     // Gives the Application its values (online, alpha, always on top, today, script threads,
     // the upgrade check times), before its applyStartSettings.
     void applyTo(Application&) const;
+    // The running Application whose values a save writes; set once it is built.
+    void setApplication(const Application* application) { m_application = application; }
+    // The pool a due save runs on (a background worker); without one it runs on the caller.
+    void setSavePool(JobPool* pool) { m_savePool = pool; }
 
     // The collection's values and entries for save(); without an entry writer no Tesk
     // entries are written, without values the file's are.
@@ -82,8 +81,8 @@ public:
     bool isChanged() const { return m_changed; }
     // Writes the whole file; answers whether it was written.
     bool save();
-    // Saves when something changed and now is a whole minute: on a background worker when
-    // there is a pool, since the file may be megabytes.
+    // Saves when something changed and now is a whole minute: on a background worker of the
+    // save pool when there is one, since the file may be megabytes.
     void saveIfDue(uint32_t now) override;
     // Saves (unless the program is being uninstalled) and drops the tree.
     void close();
@@ -110,6 +109,8 @@ private:
     ApplicationSettings m_applicationValues;
     const CollectionSettings* m_collection { nullptr };
     const StateEntryWriter* m_entries { nullptr };
+    std::atomic<const Application*> m_application { nullptr };
+    std::atomic<JobPool*> m_savePool { nullptr };
     // The file's own values, for a process without a collection.
     CollectionSettings m_fileCollection;
 };

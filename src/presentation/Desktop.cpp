@@ -1,7 +1,6 @@
 #include "presentation/Desktop.h"
 
 #include "core/Application.h"
-#include "core/Process.h"
 #include "docs/TeskCollection.h"
 #include "gfx/Font.h"
 #include "presentation/GridCell.h"

@@ -1,9 +1,9 @@
 #include "presentation/ProgramActions.h"
 
 #include "core/Application.h"
-#include "core/Lifecycle.h"
 #include "docs/TeskCollection.h"
 #include "net/BrowserList.h"
+#include "presentation/BarRequests.h"
 #include "presentation/TrayIcon.h"
 
 ProgramActions::ProgramActions(Application& application, TeskCollection* collection, BrowserList& browsers)
@@ -94,5 +94,6 @@ void ProgramActions::openUrl(std::string_view address)
 
 void ProgramActions::quit()
 {
-    ::quit(QuitScope::Full);
+    // The Application's exit command runs the quit sequence it was given.
+    m_application.onCommand(static_cast<int>(BarCommand::Exit));
 }

@@ -132,7 +132,7 @@ int FolderRun::run()
                 || !std::binary_search(names.begin(), names.end(), std::string(*file)))
                 continue;
             std::unique_ptr<TeskDocument> document
-                = TeskDocument::fromStateEntry(*entry, state->format(), folder, now);
+                = TeskDocument::fromStateEntry(*entry, state->format(), folder, now, environment.services());
             if (!document)
                 continue;
             placed.insert(document->fileName());
@@ -146,7 +146,7 @@ int FolderRun::run()
         if (placed.count(name))
             continue;
         FolderTesk tesk;
-        tesk.document = std::make_unique<TeskDocument>(name);
+        tesk.document = std::make_unique<TeskDocument>(name, environment.services());
         tesks.push_back(std::move(tesk));
     }
 

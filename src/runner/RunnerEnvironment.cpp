@@ -2,8 +2,9 @@
 
 #include "core/JobPool.h"
 #include "core/Process.h"
-#include "core/RequestWatchdog.h"
+#include "core/Workers.h"
 #include "docs/TeskCollection.h"
+#include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
 #include "net/UrlParts.h"
 #include "prefs/Settings.h"
@@ -11,29 +12,48 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings)
-    : m_pool(std::make_unique<JobPool>(0))
-    , m_collection(std::make_unique<TeskCollection>(nullptr, std::string(), nullptr))
+namespace {
+
+// The watchdog holds one background thread for good; the second serves other background work
+// (saving, disposal) as in Nimbrel.
+std::vector<JobKind> runnerThreads(int scriptThreads)
 {
-    if (settings)
-        settings->readCollectionKeys(m_collection->settings());
-    // The watchdog holds one background thread for good; the second serves other background
-    // work (saving, disposal) as in Nimbrel.
-    m_pool->addThread(JobKind::Background);
-    m_pool->addThread(JobKind::Background);
-    m_pool->addThread(JobKind::Download);
-    for (int i = 0; i < scriptThreads; ++i)
-        m_pool->addThread(JobKind::Script);
-    Process::jobPool = m_pool.get();
-    m_watchdog = new RequestWatchdog;
-    Process::requestWatchdog = m_watchdog;
-    m_pool->post(m_watchdog);
+    std::vector<JobKind> threads { JobKind::Background, JobKind::Background, JobKind::Download };
+    threads.insert(threads.end(), static_cast<size_t>(std::max(scriptThreads, 0)), JobKind::Script);
+    return threads;
 }
 
-RunnerEnvironment::~RunnerEnvironment() = default;
+}
+
+RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings)
+    : m_workers(std::make_unique<Workers>(
+        runnerThreads(scriptThreads), std::vector<WatchdogClient*> { &HttpWatch::instance() }))
+{
+    m_workers->startRequestWatchdog();
+    m_collection = std::make_unique<TeskCollection>(
+        nullptr, std::string(), nullptr, RefreshRunnerFactory {}, services());
+    if (settings)
+        settings->readCollectionKeys(m_collection->settings());
+}
+
+// The collection goes before the workers its documents posted to.
+RunnerEnvironment::~RunnerEnvironment()
+{
+    m_collection.reset();
+    m_workers.reset();
+}
+
+EngineServices RunnerEnvironment::services() const
+{
+    EngineServices services;
+    services.jobPool = &m_workers->pool();
+    services.requestWatchdog = m_workers->requestWatchdog();
+    return services;
+}
 
 bool RunnerEnvironment::useProxy(const std::string& address)
 {

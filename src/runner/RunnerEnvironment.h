@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 
-class JobPool;
-class RequestWatchdog;
+#include "net/EngineServices.h"
+
 class Settings;
 class TeskCollection;
+class Workers;
 
 // The process services a run needs, set up as Nimbrel's start sequence sets them up: the job
 // pool with its script threads (kind 32), the request watchdog, and a thread for image
@@ -31,10 +32,11 @@ public:
 
     // Documents join it with setCollection; it must outlive them.
     TeskCollection& collection() { return *m_collection; }
+    // What the run's documents are made with: the pool and the watchdog, no ticker, no cache.
+    EngineServices services() const;
 
 private:
-    std::unique_ptr<JobPool> m_pool;
-    RequestWatchdog* m_watchdog { nullptr };
+    std::unique_ptr<Workers> m_workers;
     std::unique_ptr<TeskCollection> m_collection;
 };
 

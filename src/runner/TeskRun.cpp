@@ -83,9 +83,9 @@ int TeskRun::run()
     const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
     std::unique_ptr<TeskDocument> document;
     if (entry)
-        document = TeskDocument::fromStateEntry(*entry, state->format(), folder, now);
+        document = TeskDocument::fromStateEntry(*entry, state->format(), folder, now, environment.services());
     if (!document)
-        document = std::make_unique<TeskDocument>(fileName);
+        document = std::make_unique<TeskDocument>(fileName, environment.services());
     document->setCollection(&environment.collection());
     TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     if (!document->loadFile(folder)) {

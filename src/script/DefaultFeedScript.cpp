@@ -43,7 +43,7 @@ ScriptValue DefaultFeedScript::refresh(const std::atomic<bool>& aborted)
     std::optional<std::string> headers;
     if (std::optional<std::string> referrer = m_document.referrer())
         headers = "Referer: " + *referrer + "\n";
-    FetchResult result = HttpClient::fetch(*address, headers, std::nullopt, UseCache::No, &aborted);
+    FetchResult result = HttpClient::fetch(*address, headers, std::nullopt, nullptr, &aborted);
     if (!result.body)
         return ScriptValue::boolean(false);
     // So is TeskFood.process, which reads the response as fetched (see HttpResponseObject) and

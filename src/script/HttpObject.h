@@ -2,12 +2,18 @@
 
 #include "script/ScriptObject.h"
 
+class DownloadCache;
 class ScriptCall;
 
 // Engines.HTTP: makes HTTPRequest objects.
 class HttpObject final : public ScriptObject
 {
 public:
+    // The cache (null: none) serves the requests that ask for it.
+    explicit HttpObject(DownloadCache* cache)
+        : m_cache(cache)
+    { }
+
     const ScriptClass& scriptClass() const override;
 
 protected:
@@ -17,4 +23,6 @@ private:
     // newRequest (url): a new request, bound as this object's "HTTPRequest"; its url is the
     // argument, whatever its kind.
     bool newRequest(ScriptCall&);
+
+    DownloadCache* m_cache;
 };

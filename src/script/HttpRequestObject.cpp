@@ -41,10 +41,10 @@ bool HttpRequestObject::send(ScriptCall& call)
     // The method follows postdata alone; a method property is read and left alone.
     ScriptValue method;
     getProperty(context, "method", method);
-    UseCache useCache = UseCache::No;
+    DownloadCache* cache = nullptr;
     ScriptValue cached;
-    if (getProperty(context, "cached", cached) && cached.is(ScriptValueKind::Boolean))
-        useCache = cached.isTrue() ? UseCache::Yes : UseCache::No;
+    if (getProperty(context, "cached", cached) && cached.is(ScriptValueKind::Boolean) && cached.isTrue())
+        cache = m_cache;
     ScriptValue headerValue;
     std::optional<std::string_view> headers;
     if (getProperty(context, "headers", headerValue) && headerValue.is(ScriptValueKind::Text))
@@ -54,7 +54,7 @@ bool HttpRequestObject::send(ScriptCall& call)
     if (getProperty(context, "postdata", postValue) && postValue.is(ScriptValueKind::Text))
         postData = postValue.text();
 
-    FetchResult result = HttpClient::fetch(url.text(), headers, postData, useCache, &context.abortFlag());
+    FetchResult result = HttpClient::fetch(url.text(), headers, postData, cache, &context.abortFlag());
 
     auto owned = std::make_unique<HttpResponseObject>();
     HttpResponseObject* response = owned.get();

@@ -2,6 +2,7 @@
 
 #include "script/ScriptObject.h"
 
+class DownloadCache;
 class ScriptCall;
 
 // A request a script prepares with plain properties (url, postdata, headers, cached) and
@@ -10,6 +11,11 @@ class ScriptCall;
 class HttpRequestObject final : public ScriptObject
 {
 public:
+    // A request with cached set true answers from the cache and fills it (null: no cache).
+    explicit HttpRequestObject(DownloadCache* cache)
+        : m_cache(cache)
+    { }
+
     const ScriptClass& scriptClass() const override;
 
 protected:
@@ -17,4 +23,6 @@ protected:
 
 private:
     bool send(ScriptCall&);
+
+    DownloadCache* m_cache;
 };

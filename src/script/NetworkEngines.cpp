@@ -4,14 +4,17 @@
 
 #include <memory>
 
+#include "docs/TeskDocument.h"
 #include "script/HttpObject.h"
 #include "script/ScriptResolver.h"
 #include "script/TeskFoodObject.h"
 
 bool resolveNetworkEngine(ScriptResolver& resolver, std::string_view name, TeskDocument* document)
 {
-    if (name == "HTTP")
-        return resolver.defineMember(std::make_unique<HttpObject>()) != nullptr;
+    if (name == "HTTP") {
+        DownloadCache* cache = document ? document->services().downloadCache : nullptr;
+        return resolver.defineMember(std::make_unique<HttpObject>(cache)) != nullptr;
+    }
     if (name == "TeskFood")
         return resolver.defineMember(std::make_unique<TeskFoodObject>(document)) != nullptr;
     return false;

@@ -1,7 +1,6 @@
 #include "script/TeskScriptRuntime.h"
 
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "docs/TeskDocument.h"
 #include "script/DefaultFeedScript.h"
 #include "script/ScriptContext.h"
@@ -71,7 +70,7 @@ void TeskScriptRuntime::appendLocked(ScriptJob* job)
 {
     m_jobs.append(job);
     if (m_jobs.count() == 1) {
-        if (JobPool* pool = Process::jobPool)
+        if (JobPool* pool = m_document.services().jobPool)
             pool->post(job);
     }
 }
@@ -159,7 +158,7 @@ void TeskScriptRuntime::onScriptJobDone(ScriptJob& job, const ScriptValue& value
         m_jobs.remove(&job);
         m_context->collectGarbage(GarbageCollection::Normal);
         if (ScriptJob* next = m_jobs.at(0)) {
-            if (JobPool* pool = Process::jobPool)
+            if (JobPool* pool = m_document.services().jobPool)
                 pool->post(next);
         }
     }

@@ -53,11 +53,9 @@ protected:
     void SetUp() override
     {
         Process::resetForTests();
-        resetLifecycleForTests();
         ::chmod(m_runtime.path().c_str(), 0700);
         m_guard.acquire();
-        Process::instanceGuard = &m_guard;
-        Process::dispatcher = &m_dispatcher;
+        m_lifecycle = std::make_unique<Lifecycle>(&m_dispatcher, &m_guard);
         setCommandLineArguments({});
         setMessageBoxHandler([this](std::string_view caption, std::string_view text) {
             m_messages.push_back(std::string(caption) + ": " + std::string(text));
@@ -67,11 +65,8 @@ protected:
     void TearDown() override
     {
         std::filesystem::current_path(m_originalFolder);
-        if (Ticker* ticker = Process::ticker)
-            ticker->stop();
-        Process::shuttingDown = true;
+        m_lifecycle.reset();
         setMessageBoxHandler(nullptr);
-        resetLifecycleForTests();
         Process::resetForTests();
     }
 
@@ -101,6 +96,9 @@ protected:
     QCoreApplication m_application { m_argc, m_argv };
     Dispatcher m_dispatcher;
     SingleInstanceGuard m_guard { "VarnholdNimbrel-test", m_runtime.path() };
+    // The Application ticks these from the ticker thread until the lifecycle stops its workers.
+    FakeApplicationWindows m_windows;
+    std::unique_ptr<Lifecycle> m_lifecycle;
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argumentPointers;
     std::vector<std::string> m_messages;
@@ -116,39 +114,40 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
     setCommandLineArguments({ "/LOAD", m_config.file("news.tesk") });
 
     std::vector<std::string> order;
-    FakeApplicationWindows windows;
-    addStartStep(StartStep::Collection, [&] { order.push_back("collection"); });
-    addStartStep(StartStep::Settings, [&] {
+    FakeApplicationWindows& windows = m_windows;
+    Lifecycle& lifecycle = *m_lifecycle;
+    lifecycle.addStartStep(StartStep::Collection, [&] { order.push_back("collection"); });
+    lifecycle.addStartStep(StartStep::Settings, [&] {
         order.push_back("settings");
         EXPECT_TRUE(fileExists(m_root.file("mytesks/news.tesk"))) << "the import comes before the services";
-        EXPECT_NE(Process::requestWatchdog.load(), nullptr);
-        EXPECT_EQ(Process::application.load(), nullptr);
+        EXPECT_NE(lifecycle.requestWatchdog(), nullptr);
+        EXPECT_EQ(lifecycle.application(), nullptr);
     });
-    addStartStep(StartStep::DownloadCache, [&] { order.push_back("cache"); });
-    addStartStep(StartStep::Skins, [&] { order.push_back("skins"); });
-    addStartStep(StartStep::ApplicationSettings, [&] {
+    lifecycle.addStartStep(StartStep::DownloadCache, [&] { order.push_back("cache"); });
+    lifecycle.addStartStep(StartStep::Skins, [&] { order.push_back("skins"); });
+    lifecycle.addStartStep(StartStep::ApplicationSettings, [&] {
         order.push_back("application settings");
-        ASSERT_NE(Process::application.load(), nullptr);
-        Process::application.load()->setScriptThreads(2);
+        ASSERT_NE(lifecycle.application(), nullptr);
+        lifecycle.application()->setScriptThreads(2);
     });
-    addStartStep(StartStep::ApplicationWindows, [&] {
+    lifecycle.addStartStep(StartStep::ApplicationWindows, [&] {
         order.push_back("windows");
-        Process::application.load()->setWindows(&windows);
+        lifecycle.application()->setWindows(&windows);
     });
-    addQuitStep(QuitStep::CloseSettings, [&] {
+    lifecycle.addQuitStep(QuitStep::CloseSettings, [&] {
         order.push_back("close settings");
         EXPECT_TRUE(Process::closing);
         EXPECT_TRUE(Process::shuttingDown);
         EXPECT_TRUE(m_guard.isHeld()) << "the guard is released after the settings are closed";
     });
 
-    EXPECT_EQ(start(), StartOutcome::Normal);
+    EXPECT_EQ(lifecycle.start(), StartOutcome::Normal);
     EXPECT_EQ(order,
         (std::vector<std::string> {
             "settings", "cache", "skins", "application settings", "windows", "collection" }));
-    EXPECT_EQ(Process::rootFolder(), m_root.path());
+    EXPECT_EQ(lifecycle.rootFolder(), m_root.path());
     EXPECT_EQ(std::filesystem::current_path(), m_root.path());
-    JobPool* pool = Process::jobPool;
+    JobPool* pool = lifecycle.jobPool();
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->threadCount(JobKind::UpgradeCheck), 2);
     EXPECT_EQ(pool->threadCount(JobKind::Background), 2);
@@ -163,8 +162,8 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
     std::thread quitter([&] {
         for (int i = 0; i < 3000 && windows.ticks() < 3; ++i)
             std::this_thread::sleep_for(10ms);
-        quit(QuitScope::Full);
-        quit(QuitScope::Full);
+        lifecycle.quit(QuitScope::Full);
+        lifecycle.quit(QuitScope::Full);
     });
     EXPECT_EQ(runLoopWithReaper(), 0);
     quitter.join();
@@ -172,7 +171,7 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
     EXPECT_EQ(order.back(), "close settings");
     EXPECT_EQ(std::count(order.begin(), order.end(), "close settings"), 1) << "a second quit does nothing";
     EXPECT_FALSE(m_guard.isHeld());
-    EXPECT_TRUE(Process::ticker.load()->isFinished());
+    EXPECT_TRUE(lifecycle.ticker()->isFinished());
     EXPECT_EQ(
         windows.calls(), (std::vector<std::string> { "online", "tray busy", "minimise", "tray removed" }));
     EXPECT_TRUE(m_messages.empty());
@@ -181,8 +180,8 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
 TEST_F(LifecycleTest, WithoutAnInstalledBuildOrInstallerTheStartSaysSoAndQuits)
 {
     bool settingsLoaded = false;
-    addStartStep(StartStep::Settings, [&] { settingsLoaded = true; });
-    EXPECT_EQ(start(), StartOutcome::Quitting);
+    m_lifecycle->addStartStep(StartStep::Settings, [&] { settingsLoaded = true; });
+    EXPECT_EQ(m_lifecycle->start(), StartOutcome::Quitting);
     EXPECT_EQ(runLoopWithReaper(), 0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], std::string("Nimbrel: ") + notInstalledText);
@@ -194,7 +193,7 @@ TEST_F(LifecycleTest, WithoutAnInstalledBuildOrInstallerTheStartSaysSoAndQuits)
 TEST_F(LifecycleTest, ANewerInstalledBuildShowsItsMessageAndQuits)
 {
     install("5660");
-    EXPECT_EQ(start(), StartOutcome::Quitting);
+    EXPECT_EQ(m_lifecycle->start(), StartOutcome::Quitting);
     EXPECT_EQ(runLoopWithReaper(), 0);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0],
@@ -214,8 +213,7 @@ TEST_F(LifecycleTest, TheInstallationStatePicksTheInstallerMode)
         = { { std::nullopt, false, 1 }, { "0", false, 1 }, { "5658", false, 3 }, { "5659", true, 6 } };
     for (const Case& c : cases) {
         Process::resetForTests();
-        resetLifecycleForTests();
-        Process::dispatcher = &m_dispatcher;
+        Lifecycle lifecycle(&m_dispatcher, &m_guard);
         registryDeleteTree(nimbrelRegistryKey);
         if (c.build)
             install(*c.build);
@@ -223,65 +221,78 @@ TEST_F(LifecycleTest, TheInstallationStatePicksTheInstallerMode)
             c.uninstall ? std::vector<std::string> { "/UNINSTALL" } : std::vector<std::string> {});
         std::vector<int> modes;
         std::atomic<JobMask> ranOn { 0 };
-        setInstallerFactory([&](int mode) -> Job* {
+        lifecycle.setInstallerFactory([&](int mode) -> Job* {
             modes.push_back(mode);
             return new RecordingInstaller(ranOn);
         });
         bool settingsLoaded = false;
-        addStartStep(StartStep::Settings, [&] { settingsLoaded = true; });
+        lifecycle.addStartStep(StartStep::Settings, [&] { settingsLoaded = true; });
 
-        EXPECT_EQ(start(), StartOutcome::Installer);
+        EXPECT_EQ(lifecycle.start(), StartOutcome::Installer);
         EXPECT_EQ(modes, std::vector<int> { c.mode });
         EXPECT_FALSE(settingsLoaded);
         for (int i = 0; i < 3000 && ranOn == 0; ++i)
             std::this_thread::sleep_for(10ms);
         EXPECT_EQ(ranOn, maskOf(JobKind::Background));
-        Process::ticker.load()->stop();
     }
     EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(LifecycleTest, RequestsOfASecondStartActOnTheApplication)
 {
-    // Without an Application the requests are dropped.
-    handleInstanceRequest(1419);
-    handleInstanceRequest(1416);
+    Lifecycle& lifecycle = *m_lifecycle;
+    FakeApplicationWindows& windows = m_windows;
+    // Without an Application (the start has not built it yet) the requests are dropped.
+    lifecycle.handleInstanceRequest(1419);
+    lifecycle.handleInstanceRequest(1416);
     EXPECT_FALSE(Process::uninstalling);
 
-    Application application;
-    FakeApplicationWindows windows;
-    application.setWindows(&windows);
-    Process::application = &application;
+    install("5659");
+    lifecycle.addStartStep(
+        StartStep::ApplicationWindows, [&] { lifecycle.application()->setWindows(&windows); });
+    ASSERT_EQ(lifecycle.start(), StartOutcome::Normal);
+    Application& application = *lifecycle.application();
+    windows.clear();
 
-    handleInstanceRequest(1419);
+    lifecycle.handleInstanceRequest(1419);
     EXPECT_EQ(windows.calls(), std::vector<std::string> { "front" });
     application.minimise(false);
     windows.clear();
-    handleInstanceRequest(1419);
+    lifecycle.handleInstanceRequest(1419);
     EXPECT_EQ(windows.calls(), (std::vector<std::string> { "restore animated", "front" }));
     windows.clear();
-    handleInstanceRequest(1234);
+    lifecycle.handleInstanceRequest(1234);
     EXPECT_TRUE(windows.calls().empty());
 
     // Without an installer the uninstall request changes nothing, so the preferences are still saved.
-    handleInstanceRequest(1416);
+    lifecycle.handleInstanceRequest(1416);
     EXPECT_FALSE(Process::uninstalling);
     EXPECT_TRUE(windows.calls().empty());
 
-    JobPool pool(0);
-    pool.addThread(JobKind::Background);
-    Process::jobPool = &pool;
     std::vector<int> modes;
     std::atomic<JobMask> ranOn { 0 };
-    setInstallerFactory([&](int mode) -> Job* {
+    lifecycle.setInstallerFactory([&](int mode) -> Job* {
         modes.push_back(mode);
         return new RecordingInstaller(ranOn);
     });
-    handleInstanceRequest(1416);
+    lifecycle.handleInstanceRequest(1416);
     EXPECT_TRUE(Process::uninstalling);
     EXPECT_EQ(windows.calls(), std::vector<std::string> { "minimise animated" });
     EXPECT_EQ(modes, std::vector<int> { 6 });
-    Process::application = nullptr;
+    for (int i = 0; i < 3000 && ranOn == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ranOn, maskOf(JobKind::Background));
+}
+
+TEST_F(LifecycleTest, TheApplicationsExitCommandRunsTheQuitSequence)
+{
+    install("5659");
+    ASSERT_EQ(m_lifecycle->start(), StartOutcome::Normal);
+    EXPECT_FALSE(m_lifecycle->isQuitting());
+    EXPECT_TRUE(m_lifecycle->application()->onCommand(1));
+    EXPECT_TRUE(m_lifecycle->isQuitting());
+    EXPECT_EQ(runLoopWithReaper(), 0);
+    EXPECT_FALSE(m_guard.isHeld());
 }
 
 TEST_F(LifecycleTest, RelaunchWaitsForTheReleasedInstanceStartsTheInstalledProgramAndQuits)
@@ -290,9 +301,9 @@ TEST_F(LifecycleTest, RelaunchWaitsForTheReleasedInstanceStartsTheInstalledProgr
     std::string script = "#!/bin/sh\necho started > '" + marker + "'\n";
     writeFile(m_root.file("nimbrel"), script);
     ::chmod(m_root.file("nimbrel").c_str(), 0755);
-    Process::setRootFolder(m_root.path());
+    m_lifecycle->setRootFolder(m_root.path());
 
-    std::thread worker([] { relaunch(); });
+    std::thread worker([this] { m_lifecycle->relaunch(); });
     EXPECT_EQ(runLoopWithReaper(), 0);
     worker.join();
     EXPECT_FALSE(m_guard.isHeld());

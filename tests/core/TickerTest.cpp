@@ -2,6 +2,7 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/RequestWatchdog.h"
+#include "core/Workers.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,26 @@ TEST_F(TickerTest, TheRequestWatchdogCallsItsClientsUntilStopped)
     int ticks = client.ticks();
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(client.ticks(), ticks);
+}
+
+TEST(Workers, StartTheirPeriodicJobsOnceAndStopEverythingWhenTheyGo)
+{
+    CountingClient watched;
+    CountingClient ticked;
+    {
+        Workers workers({ JobKind::Background, JobKind::Ticker }, { &watched });
+        EXPECT_EQ(workers.pool().threadCount(JobKind::Background), 1);
+        EXPECT_EQ(workers.requestWatchdog(), nullptr);
+        RequestWatchdog& watchdog = workers.startRequestWatchdog();
+        EXPECT_EQ(&workers.startRequestWatchdog(), &watchdog);
+        EXPECT_EQ(workers.requestWatchdog(), &watchdog);
+        workers.startTicker().add(&ticked);
+        EXPECT_TRUE(watched.waitForTicks(3)) << "the watchdog calls the clients the workers were given";
+        EXPECT_TRUE(ticked.waitForTicks(3));
+    }
+    const int watchedTicks = watched.ticks();
+    const int tickedTicks = ticked.ticks();
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(watched.ticks(), watchedTicks);
+    EXPECT_EQ(ticked.ticks(), tickedTicks);
 }

@@ -4,7 +4,6 @@
 #include "support/TestFiles.h"
 
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "docs/IconSlot.h"
 #include "docs/TeskDocument.h"
 #include "net/DownloadCache.h"
@@ -43,16 +42,11 @@ protected:
         , pool(0)
     {
         pool.addThread(JobKind::Download);
-        Process::downloadCache = &cache;
-        Process::jobPool = &pool;
         document.setTile(&tile);
     }
-    ~IconDownloads() override
-    {
-        document.setTile(nullptr);
-        Process::downloadCache = nullptr;
-        Process::jobPool = nullptr;
-    }
+    ~IconDownloads() override { document.setTile(nullptr); }
+
+    EngineServices services() { return { &pool, nullptr, nullptr, &cache }; }
 
     WatchdogRunner watchdog;
     TemporaryFolder cacheFolder;
@@ -60,7 +54,7 @@ protected:
     HttpTestServer server;
     JobPool pool;
     FakeTile tile;
-    TeskDocument document { "a.tesk" };
+    TeskDocument document { "a.tesk", services() };
 };
 
 TEST_F(IconDownloads, AnOverrideURLIsDownloadedScaledAndShown)
@@ -75,7 +69,7 @@ TEST_F(IconDownloads, AnOverrideURLIsDownloadedScaledAndShown)
     EXPECT_TRUE(eventually([&] { return tile.repaints >= 2; }));
 
     // The cache now holds it: a second document shows it without asking the server.
-    TeskDocument other("b.tesk");
+    TeskDocument other("b.tesk", services());
     other.setIconOverride(IconSlotId::B, server.url("/icon.png"));
     EXPECT_EQ(other.iconSlot(IconSlotId::B).image().size(), QSize(16, 8));
     EXPECT_EQ(server.hits("/icon.png"), 1);
@@ -117,7 +111,7 @@ TEST_F(IconDownloads, AnErrorPageLeavesTheSlotWithoutImage)
 TEST_F(IconDownloads, DestroyingADocumentWaitsForADownloadStillReportingToIt)
 {
     server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>no</html>"));
-    auto doomed = std::make_unique<TeskDocument>("d.tesk");
+    auto doomed = std::make_unique<TeskDocument>("d.tesk", services());
     FakeTile doomedTile;
     doomed->setTile(&doomedTile);
     const std::thread::id testThread = std::this_thread::get_id();
@@ -165,7 +159,7 @@ TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
     server.setReply("/slow.png",
         TestReply { TestReply::ok(encodedImage(16, 16)).bytes, false, std::chrono::milliseconds(300) });
     {
-        TeskDocument doomed("c.tesk");
+        TeskDocument doomed("c.tesk", services());
         doomed.setIconOverride(IconSlotId::A, server.url("/slow.png"));
         doomed.setIconOverride(IconSlotId::B, server.url("/slow.png?b"));
         // Destroyed while the first answer is still on its way.

@@ -46,16 +46,12 @@ protected:
         Process::resetForTests();
         for (JobKind kind : { JobKind::Background, JobKind::FolderWatch, JobKind::Script })
             pool.addThread(kind);
-        Process::jobPool = &pool;
         std::filesystem::create_directory(root.file("mytesks"));
     }
     ~Collection() override
     {
         collection.reset();
-        if (settings) {
-            Process::settings = nullptr;
-            settings.reset();
-        }
+        settings.reset();
         Process::resetForTests();
     }
 
@@ -69,9 +65,9 @@ protected:
     {
         root.write("preferences.xml", "<nimbrel>\r\n" + entries + "\r\n</nimbrel>");
         settings = Settings::load(root.path());
-        Process::settings = settings.get();
+        settings->setSavePool(&pool);
         collection = std::make_unique<TeskCollection>(
-            &host, root.path(), settings.get(), TeskScriptRuntime::factory());
+            &host, root.path(), settings.get(), TeskScriptRuntime::factory(), EngineServices { &pool });
         collection->load();
     }
 
@@ -249,8 +245,8 @@ TEST_F(Collection, AnEarlierVersionsEntriesCountColumnsFromOne)
         "<nimbrel><settings><autoremove>1</autoremove></settings>"
         "<tesk><file>a.tesk</file><nx>4</nx><zx>2</zx></tesk></nimbrel>");
     settings = Settings::load(root.path());
-    collection
-        = std::make_unique<TeskCollection>(&host, root.path(), settings.get(), TeskScriptRuntime::factory());
+    collection = std::make_unique<TeskCollection>(
+        &host, root.path(), settings.get(), TeskScriptRuntime::factory(), EngineServices { &pool });
     collection->load();
     EXPECT_EQ(collection->at(0)->layout().nx, 3);
     EXPECT_EQ(collection->at(0)->layout().zx, 1);
@@ -341,14 +337,13 @@ TEST_F(Collection, TheTickSavesAChangeAtTheNextWholeMinute)
 {
     addFile("a.tesk", "A");
     loadWith("");
-    Process::jobPool = nullptr; // the save runs on the ticker thread then
+    settings->setSavePool(nullptr); // the save runs on the ticker thread then
     std::filesystem::remove(root.file("preferences.xml"));
     settings->markChanged();
     collection->tick(Minute + 30, 0);
     EXPECT_FALSE(fileExists(root.file("preferences.xml")));
     collection->tick(Minute + 60, 25);
     EXPECT_NE(readFile(root.file("preferences.xml")).find("<file>a.tesk</file>"), std::string::npos);
-    Process::jobPool = &pool;
 }
 
 }

@@ -41,7 +41,6 @@ protected:
     {
         Process::resetForTests();
         pool.addThread(JobKind::Script);
-        Process::jobPool = &pool;
         std::filesystem::create_directory(root.file("mytesks"));
     }
     ~Refresh() override
@@ -61,7 +60,7 @@ protected:
             "<tesk><locations><defaultlink>http://example.org/home</defaultlink></locations>"
             "<teskscript><![CDATA["
                 + script + "]]></teskscript></tesk>");
-        document = std::make_unique<TeskDocument>("t.tesk");
+        document = std::make_unique<TeskDocument>("t.tesk", EngineServices { &pool });
         runtime = &TeskScriptRuntime::attachTo(*document);
         document->setCollection(&collection);
         document->setTile(&tile);

@@ -91,7 +91,7 @@ TEST_F(BrokenAnswerTest, AnAnswerThatBreaksOffGivesNoBodyButKeepsItsHead)
         const size_t reportsBefore = m_sink.reasons().size();
 
         FetchResult result
-            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, UseCache::No, nullptr);
+            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, nullptr, nullptr);
 
         EXPECT_FALSE(result.body) << test.name;
         EXPECT_FALSE(result.complete) << test.name;
@@ -101,7 +101,7 @@ TEST_F(BrokenAnswerTest, AnAnswerThatBreaksOffGivesNoBodyButKeepsItsHead)
         ASSERT_EQ(reasons.size(), reportsBefore + 1) << test.name;
         EXPECT_EQ(reasons.back().substr(0, strlen(test.reason)), test.reason) << test.name;
 
-        EXPECT_FALSE(HttpClient::download(m_server.url(target), UseCache::No, nullptr)) << test.name;
+        EXPECT_FALSE(HttpClient::download(m_server.url(target), nullptr, nullptr)) << test.name;
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(BrokenAnswerTest, WholeAnswersAndAnswersThatNeverBeganStayAsTheyWere)
 {
     m_server.setReply("/whole", TestReply::ok("all of it"));
     FetchResult whole
-        = HttpClient::fetch(m_server.url("/whole"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+        = HttpClient::fetch(m_server.url("/whole"), std::nullopt, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(whole.body);
     EXPECT_EQ(whole.body->toString(), "all of it");
     EXPECT_TRUE(whole.complete);
@@ -122,7 +122,7 @@ TEST_F(BrokenAnswerTest, WholeAnswersAndAnswersThatNeverBeganStayAsTheyWere)
     m_server.setReply("/resetnow", resetAtOnce);
     for (const char* target : { "/nothing", "/resetnow" }) {
         FetchResult result
-            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, UseCache::No, nullptr);
+            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, nullptr, nullptr);
         ASSERT_TRUE(result.body) << target;
         EXPECT_EQ(result.body->length(), 0) << target;
         EXPECT_FALSE(result.headers) << target;
@@ -142,7 +142,7 @@ TEST_F(BrokenAnswerTest, TwentyRedirectionsAreFollowedAndTheTwentyFirstFails)
 {
     redirectChain(m_server, 20);
     FetchResult twenty
-        = HttpClient::fetch(m_server.url("/hop0"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+        = HttpClient::fetch(m_server.url("/hop0"), std::nullopt, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(twenty.body);
     EXPECT_EQ(twenty.body->toString(), "arrived");
     EXPECT_TRUE(m_sink.reasons().empty());
@@ -150,19 +150,19 @@ TEST_F(BrokenAnswerTest, TwentyRedirectionsAreFollowedAndTheTwentyFirstFails)
     HttpTestServer longer;
     redirectChain(longer, 21);
     FetchResult tooMany
-        = HttpClient::fetch(longer.url("/hop0"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+        = HttpClient::fetch(longer.url("/hop0"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_FALSE(tooMany.body);
     EXPECT_EQ(longer.hits("/hop21"), 0);
     ASSERT_EQ(m_sink.reasons().size(), 1u);
     EXPECT_EQ(m_sink.reasons().back(), "more than 20 redirections");
-    EXPECT_FALSE(HttpClient::download(longer.url("/hop0"), UseCache::No, nullptr));
+    EXPECT_FALSE(HttpClient::download(longer.url("/hop0"), nullptr, nullptr));
 }
 
 TEST_F(BrokenAnswerTest, ARedirectionLoopFails)
 {
     m_server.setReply("/a", TestReply::status(301, "Moved", "", { "Location: /b" }));
     m_server.setReply("/b", TestReply::status(307, "Moved", "", { "Location: /a" }));
-    FetchResult result = HttpClient::fetch(m_server.url("/a"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    FetchResult result = HttpClient::fetch(m_server.url("/a"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_FALSE(result.body);
     EXPECT_EQ(m_server.hits(), 21);
     ASSERT_FALSE(m_sink.reasons().empty());
@@ -179,7 +179,8 @@ TEST_F(BrokenAnswerTest, ADrippingBodyEndsAtTheTransferBoundAsAFailure)
     m_server.setReply("/drip", drip);
 
     const auto started = Clock::now();
-    FetchResult result = HttpClient::fetch(m_server.url("/drip"), std::nullopt, std::nullopt, UseCache::No, nullptr);
+    FetchResult result
+        = HttpClient::fetch(m_server.url("/drip"), std::nullopt, std::nullopt, nullptr, nullptr);
     const auto took = Clock::now() - started;
 
     EXPECT_FALSE(result.body);

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "net/BrowserCommand.h"
 #include "support/Eventually.h"
 #include "support/ScopedEnvironment.h"
@@ -216,12 +215,11 @@ TEST(BrowserList, DeferredOpeningRunsOnADownloadThread)
     list.loadSetting(folder.file("browser") + " %url");
     JobPool pool(0);
     pool.addThread(JobKind::Download);
-    Process::jobPool = &pool;
+    list.setLaunchPool(&pool);
 
     list.openUrl("ftp://files.test/a", BrowserList::Launch::Deferred);
 
     EXPECT_EQ(waitForFile(folder, "browser.out"), "ftp://files.test/a\n");
-    Process::jobPool = nullptr;
 }
 
 TEST(BrowserList, SystemDefaultStartsXdgOpen)

@@ -67,7 +67,7 @@ protected:
 
     FetchResult fetch(std::string_view target, std::optional<std::string_view> headers = std::nullopt)
     {
-        return HttpClient::fetch(m_server.url(target), headers, std::nullopt, UseCache::No, nullptr);
+        return HttpClient::fetch(m_server.url(target), headers, std::nullopt, nullptr, nullptr);
     }
 
     LastReason m_sink;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <regex>
 
-#include "core/Process.h"
 #include "net/HttpClient.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
@@ -110,16 +109,14 @@ TEST(DownloadCache, AnEmptyCachedBodyIsFetchedEveryTimeAndNeverStoredAgain)
 {
     TemporaryFolder folder;
     DownloadCache cache(folder.path());
-    Process::downloadCache = &cache;
     HttpTestServer server([](const RecordedRequest&) { return TestReply::ok(""); });
 
     for (int i = 0; i < 3; ++i) {
         FetchResult result
-            = HttpClient::fetch(server.url("/empty"), std::nullopt, std::nullopt, UseCache::Yes, nullptr);
+            = HttpClient::fetch(server.url("/empty"), std::nullopt, std::nullopt, &cache, nullptr);
         ASSERT_TRUE(result.body);
         EXPECT_EQ(result.body->length(), 0);
     }
-    Process::downloadCache = nullptr;
     EXPECT_EQ(server.hits(), 3);
     EXPECT_EQ(cache.entries().size(), 1u);
 }
@@ -268,20 +265,17 @@ TEST(DownloadCache, EntriesSurviveARestart)
     EXPECT_EQ(reopened.lookup("http://a.test/x")->toString(), "payload");
 }
 
-TEST(DownloadCache, LoadCacheCreatesTheProcessCacheAndItsFolderOnce)
+TEST(DownloadCache, OpenMakesAMissingFolderAndReadsTheIndexThere)
 {
     TemporaryFolder root;
     const std::string folder = root.file("cache/");
-    Process::downloadCache = nullptr;
-    DownloadCache* first = DownloadCache::loadCache(folder);
+    std::unique_ptr<DownloadCache> first = DownloadCache::open(folder);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(first->entries().empty());
     EXPECT_TRUE(first->store("k", "v"));
-    DownloadCache* second = DownloadCache::loadCache(folder);
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(Process::downloadCache.load(), first);
-    EXPECT_EQ(second->entries().size(), 1u);
-    Process::downloadCache = nullptr;
-    delete first;
+    std::unique_ptr<DownloadCache> second = DownloadCache::open(folder);
+    ASSERT_EQ(second->entries().size(), 1u);
+    EXPECT_EQ(second->lookup("k")->toString(), "v");
 }
 
 }

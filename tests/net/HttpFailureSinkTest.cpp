@@ -54,9 +54,8 @@ protected:
 TEST_F(HttpFailureSinkTest, AnAnswerWithASuccessfulStatusReportsNothing)
 {
     m_server.setReply("/ok", TestReply::ok("fine"));
-    EXPECT_TRUE(
-        HttpClient::fetch(m_server.url("/ok"), std::nullopt, std::nullopt, UseCache::No, nullptr).body);
-    EXPECT_TRUE(HttpClient::download(m_server.url("/ok"), UseCache::No, nullptr));
+    EXPECT_TRUE(HttpClient::fetch(m_server.url("/ok"), std::nullopt, std::nullopt, nullptr, nullptr).body);
+    EXPECT_TRUE(HttpClient::download(m_server.url("/ok"), nullptr, nullptr));
     EXPECT_TRUE(m_sink.reports().empty());
 }
 
@@ -69,12 +68,11 @@ TEST_F(HttpFailureSinkTest, EachKindOfFailureIsReportedWithItsAddressAndReason)
 
     const std::string missing = m_server.url("/missing");
     // The error page still comes back as the body.
-    EXPECT_EQ(HttpClient::fetch(missing, std::nullopt, std::nullopt, UseCache::No, nullptr).body->toString(),
+    EXPECT_EQ(HttpClient::fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr).body->toString(),
         "no such page");
-    EXPECT_FALSE(
-        HttpClient::fetch("http://host/a?b#c", std::nullopt, std::nullopt, UseCache::No, nullptr).body);
-    HttpClient::fetch(refused, std::nullopt, std::nullopt, UseCache::No, nullptr);
-    HttpClient::download(missing, UseCache::No, nullptr);
+    EXPECT_FALSE(HttpClient::fetch("http://host/a?b#c", std::nullopt, std::nullopt, nullptr, nullptr).body);
+    HttpClient::fetch(refused, std::nullopt, std::nullopt, nullptr, nullptr);
+    HttpClient::download(missing, nullptr, nullptr);
 
     std::vector<std::string> reports = m_sink.reports();
     ASSERT_EQ(reports.size(), 4u);
@@ -92,9 +90,9 @@ TEST_F(HttpFailureSinkTest, ATimeoutAndAnAbortAreToldApart)
     NetworkSettings::setCurrent(settings);
     m_server.setReply("/silent", TestReply::never());
     const std::string silent = m_server.url("/silent");
-    HttpClient::fetch(silent, std::nullopt, std::nullopt, UseCache::No, nullptr);
+    HttpClient::fetch(silent, std::nullopt, std::nullopt, nullptr, nullptr);
     std::atomic<bool> aborted { true };
-    HttpClient::fetch(silent, std::nullopt, std::nullopt, UseCache::No, &aborted);
+    HttpClient::fetch(silent, std::nullopt, std::nullopt, nullptr, &aborted);
 
     std::vector<std::string> reports = m_sink.reports();
     ASSERT_EQ(reports.size(), 2u);

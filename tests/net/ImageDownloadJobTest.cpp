@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "net/DownloadCache.h"
 #include "net/ImageDownloadListener.h"
 #include "support/HttpTestServer.h"
@@ -116,10 +115,7 @@ class ImageDownloadJobTest : public testing::Test
 protected:
     ImageDownloadJobTest()
         : m_cache(m_folder.path())
-    {
-        Process::downloadCache = &m_cache;
-    }
-    ~ImageDownloadJobTest() override { Process::downloadCache = nullptr; }
+    { }
 
     WatchdogRunner m_watchdog;
     TemporaryFolder m_folder;
@@ -134,12 +130,12 @@ TEST_F(ImageDownloadJobTest, DownloadsDecodesScalesAndTellsTheListenerThroughThe
     JobPool pool(0);
     pool.addThread(JobKind::Download);
 
-    pool.post(new ImageDownloadJob(&m_listener, 3, m_server.url("/icon.png")));
+    pool.post(new ImageDownloadJob(&m_listener, 3, m_server.url("/icon.png"), &m_cache));
     ASSERT_TRUE(m_listener.waitForCall());
 
     EXPECT_EQ(m_listener.m_slot, 3);
     EXPECT_EQ(m_listener.m_size, QSize(16, 16));
-    (new ImageDownloadJob(&m_listener, 4, m_server.url("/icon.png")))->run();
+    (new ImageDownloadJob(&m_listener, 4, m_server.url("/icon.png"), &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 2);
     EXPECT_EQ(m_listener.m_size, QSize(16, 16));
     EXPECT_EQ(m_server.hits(), 1);
@@ -148,7 +144,7 @@ TEST_F(ImageDownloadJobTest, DownloadsDecodesScalesAndTellsTheListenerThroughThe
 TEST_F(ImageDownloadJobTest, BannersFitTheirOwnBox)
 {
     m_server.setReply("/banner.png", TestReply::ok(encodedImage(468, 120, "PNG")));
-    (new ImageDownloadJob(&m_listener, 0, m_server.url("/banner.png"), Purpose::Banner))->run();
+    (new ImageDownloadJob(&m_listener, 0, m_server.url("/banner.png"), &m_cache, Purpose::Banner))->run();
     EXPECT_EQ(m_listener.m_purpose, Purpose::Banner);
     EXPECT_EQ(m_listener.m_size, QSize(234, 60));
 }
@@ -156,14 +152,14 @@ TEST_F(ImageDownloadJobTest, BannersFitTheirOwnBox)
 TEST_F(ImageDownloadJobTest, AnErrorPageGivesNoImage)
 {
     m_server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>gone</html>"));
-    (new ImageDownloadJob(&m_listener, 1, m_server.url("/missing.gif")))->run();
+    (new ImageDownloadJob(&m_listener, 1, m_server.url("/missing.gif"), &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 1);
     EXPECT_FALSE(m_listener.m_size);
 }
 
 TEST_F(ImageDownloadJobTest, ACancelledJobFetchesNothingAndTellsNobody)
 {
-    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/icon.png"));
+    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/icon.png"), &m_cache);
     ImageDownloadJob::Handle handle = job->handle();
     handle.cancel();
     job->run();
@@ -177,7 +173,7 @@ TEST_F(ImageDownloadJobTest, CancellingCutsADownloadWaitingForItsServer)
     m_server.setReply("/slow.png", TestReply::never());
     auto pool = std::make_unique<JobPool>(0);
     pool->addThread(JobKind::Download);
-    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/slow.png"));
+    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/slow.png"), &m_cache);
     ImageDownloadJob::Handle handle = job->handle();
     pool->post(job);
     ASSERT_TRUE(m_server.waitForRequests(1));
@@ -192,7 +188,7 @@ TEST_F(ImageDownloadJobTest, CancellingCutsADownloadWaitingForItsServer)
 
 TEST_F(ImageDownloadJobTest, AJobWithoutListenerDoesNothing)
 {
-    (new ImageDownloadJob(nullptr, 1, m_server.url("/icon.png")))->run();
+    (new ImageDownloadJob(nullptr, 1, m_server.url("/icon.png"), &m_cache))->run();
     EXPECT_EQ(m_server.hits(), 0);
 }
 

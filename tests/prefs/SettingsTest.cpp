@@ -187,7 +187,7 @@ TEST_F(SettingsFile, TheHoldersValuesAreWrittenAtTheMomentOfSaving)
     Application application;
     settings->applyTo(application);
     application.applyStartSettings(nullptr, Now);
-    Process::application = &application;
+    settings->setApplication(&application);
     application.setAlpha(99);
     application.setToday(Now);
     settings->applicationValues().currentSkin.reset();
@@ -422,12 +422,11 @@ TEST_F(SettingsFile, ATimedSaveRunsOnABackgroundWorker)
 {
     JobPool pool(0);
     pool.addThread(JobKind::Background);
-    Process::jobPool = &pool;
     auto settings = Settings::load(folder.path());
+    settings->setSavePool(&pool);
     settings->markChanged();
     settings->saveIfDue(1'700'006'400);
     EXPECT_TRUE(eventually([&] { return readFile(path()) == DefaultFile; }));
-    Process::jobPool = nullptr;
 }
 
 TEST_F(SettingsFile, ClosingSavesUnlessUninstalling)

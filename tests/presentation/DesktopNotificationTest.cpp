@@ -64,11 +64,11 @@ protected:
         Process::resetForTests();
         for (JobKind kind : { JobKind::Background, JobKind::FolderWatch, JobKind::Script, JobKind::Download })
             pool.addThread(kind);
-        Process::jobPool = &pool;
         std::filesystem::create_directory(root.file("mytesks"));
         root.write("mytesks/a.tesk", teskFile("Alpha News"));
         root.write("mytesks/b.tesk", teskFile("Beta News"));
-        collection = std::make_unique<TeskCollection>(nullptr, root.path(), nullptr);
+        collection = std::make_unique<TeskCollection>(
+            nullptr, root.path(), nullptr, RefreshRunnerFactory {}, EngineServices { &pool });
         collection->load();
     }
     ~DesktopNotification() override

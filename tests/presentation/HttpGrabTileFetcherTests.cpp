@@ -18,7 +18,7 @@ TEST(HttpGrabTileFetcher, ASkinsWebGrabTileIsFetchedOverHttp)
     server.setReply("/band.png", TestReply::ok(pngBytes({ 30, 160, 90 }, 24, 5)));
     server.setReply("/gone.png", TestReply::status(404, "Not Found", "missing"));
 
-    HttpGrabTileFetcher fetcher;
+    HttpGrabTileFetcher fetcher(nullptr);
     ProgramFolder program;
     program.write("skins/web.skin", skinText("Web", server.url("/band.png")));
     SkinLoader loader(program.path(), &fetcher);

@@ -17,7 +17,6 @@
 
 #include "core/JobPool.h"
 #include "core/Lock.h"
-#include "core/Process.h"
 #include "docs/IconSlot.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
@@ -136,7 +135,6 @@ protected:
     {
         m_pool.addThread(JobKind::Script);
         m_pool.addThread(JobKind::Script);
-        Process::jobPool = &m_pool;
         ScriptDiagnostics::install(&m_recorder);
     }
     ~DefaultFeedScriptTest() override
@@ -145,16 +143,15 @@ protected:
         m_native.reset();
         m_engine.reset();
         ScriptDiagnostics::install(nullptr);
-        Process::jobPool = nullptr;
     }
 
     void load(const std::string& locations)
     {
         ASSERT_TRUE(m_folder.write("native.tesk", teskFile(locations, false)));
         ASSERT_TRUE(m_folder.write("engine.tesk", teskFile(locations, true)));
-        m_native = std::make_unique<TeskDocument>("native.tesk");
+        m_native = std::make_unique<TeskDocument>("native.tesk", EngineServices { &m_pool });
         TeskScriptRuntime::attachTo(*m_native);
-        m_engine = std::make_unique<TeskDocument>("engine.tesk");
+        m_engine = std::make_unique<TeskDocument>("engine.tesk", EngineServices { &m_pool });
         TeskScriptRuntime::attachTo(*m_engine);
         ASSERT_TRUE(m_native->loadFile(m_folder.path() + "/"));
         ASSERT_TRUE(m_engine->loadFile(m_folder.path() + "/"));

@@ -12,7 +12,6 @@
 #include "script/TeskScriptRuntime.h"
 #include "support/DocumentItems.h"
 #include "support/HttpTestServer.h"
-#include "support/ProcessJobPool.h"
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
 
@@ -35,9 +34,8 @@ TEST(DefaultScriptFeed, ATeskWithoutScriptFillsItselfFromItsContentSource)
     WatchdogRunner watchdog;
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    ProcessJobPool processPool(pool);
 
-    auto document = std::make_unique<TeskDocument>("feed.tesk");
+    auto document = std::make_unique<TeskDocument>("feed.tesk", EngineServices { &pool });
     TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();

@@ -13,7 +13,6 @@
 #include "script/TeskObject.h"
 #include "script/TeskScriptRuntime.h"
 #include "support/DocumentItems.h"
-#include "support/ProcessJobPool.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +67,8 @@ TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHo
     JobPool pool(0);
     pool.addThread(JobKind::Script);
     pool.addThread(JobKind::Script);
-    ProcessJobPool processPool(pool);
 
-    auto document = std::make_unique<TeskDocument>("headlines.tesk");
+    auto document = std::make_unique<TeskDocument>("headlines.tesk", EngineServices { &pool });
     TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(teskFolder));
     document->queueLoad();
@@ -117,9 +115,8 @@ TEST(HeadlessRefresh, RemovingATeskWhoseScriptRunsStopsTheScriptAndFreesTheConte
         "</teskscript></tesk>"));
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    ProcessJobPool processPool(pool);
 
-    auto document = std::make_unique<TeskDocument>("loop.tesk");
+    auto document = std::make_unique<TeskDocument>("loop.tesk", EngineServices { &pool });
     TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();
@@ -141,10 +138,11 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
     ASSERT_TRUE(root.write("mytesks/slow.tesk",
         "<tesk><teskscript><![CDATA[var n = 0; function onRefresh () { ++n; while (true) {} }]]>"
         "</teskscript></tesk>"));
-    auto document = std::make_unique<TeskDocument>("slow.tesk");
+    JobPool pool(0);
+    auto document = std::make_unique<TeskDocument>("slow.tesk", EngineServices { &pool });
     TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
-    // No pool yet: the jobs wait in the queue.
+    // No script thread yet: the jobs wait in the queue.
     document->queueLoad();
     runtime.teskObject().queueRefresh();
     runtime.context().abort();
@@ -154,10 +152,7 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
     ASSERT_EQ(runtime.jobs().count(), 1u);
     EXPECT_EQ(runtime.jobs().at(0)->type(), ScriptJobType::Load);
 
-    JobPool pool(0);
     pool.addThread(JobKind::Script);
-    ProcessJobPool processPool(pool);
-    pool.post(runtime.jobs().at(0));
     ASSERT_TRUE(eventually([&] { return runtime.jobs().count() == 0; }));
     runtime.teskObject().queueRefresh();
     ASSERT_TRUE(

@@ -18,7 +18,6 @@
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
 
-#include "core/Process.h"
 #include "net/DownloadCache.h"
 
 namespace {
@@ -164,16 +163,23 @@ TEST_F(HttpScriptTest, CachedRequestsAnswerFromTheCacheWithoutHeaders)
 {
     TemporaryFolder folder;
     DownloadCache cache(folder.path());
-    Process::downloadCache = &cache;
+    EngineServices services;
+    services.downloadCache = &cache;
+    TeskDocument document("cached.tesk", services);
+    ScriptContext context(std::make_unique<GlobalForTest>(&document));
     m_server.setReply("/feed", TestReply::ok("<rss/>"));
 
-    evaluate(
+    context.evaluate(
         "var r = Engines.HTTP.newRequest ('" + url("/feed") + "'); r.cached = true; r.send (); r.send ()");
 
-    Process::downloadCache = nullptr;
     EXPECT_EQ(m_server.hits(), 1);
-    EXPECT_EQ(textOf("r.response.data"), "<rss/>");
-    EXPECT_EQ(textOf("typeof r.response.headers"), "undefined");
+    EXPECT_EQ(context.evaluate("r.response.data").text(), "<rss/>");
+    EXPECT_EQ(context.evaluate("typeof r.response.headers").text(), "undefined");
+
+    // The document of the fixture has no cache: every request reaches the server.
+    evaluate(
+        "var r = Engines.HTTP.newRequest ('" + url("/feed") + "'); r.cached = true; r.send (); r.send ()");
+    EXPECT_EQ(m_server.hits(), 3);
 }
 
 TEST_F(HttpScriptTest, AFailedConnectionStillAnswersTrueWithAnEmptyBody)

@@ -7,9 +7,15 @@
 
 #include <string_view>
 
-// A Tesk document made without a file; its script runs in its own context.
+// A Tesk document made without a file; its script runs in its own context. Its jobs run on the
+// pool when one is given, and wait in the queue otherwise.
 struct ScriptedTesk
 {
+    ScriptedTesk() = default;
+    explicit ScriptedTesk(JobPool& pool)
+        : document("scripted.tesk", EngineServices { &pool })
+    { }
+
     TeskDocument document { "scripted.tesk" };
 
     TeskScriptRuntime& runtime() { return TeskScriptRuntime::attachTo(document); }

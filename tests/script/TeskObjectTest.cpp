@@ -184,12 +184,10 @@ TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
 {
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
-    ScriptedTesk tesk;
+    ScriptedTesk tesk(pool);
     tesk.run("var runs = 0; function onRefresh () { return ++runs > 0; }");
     tesk.runtime().teskObject().queueRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
-    Process::jobPool = nullptr;
     EXPECT_EQ(tesk.integer("runs"), 1);
     EXPECT_TRUE(tesk.document.isFresh());
     EXPECT_NE(tesk.document.lastRefresh(), 0u);
@@ -272,12 +270,10 @@ TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
     RecordingDiagnostics diagnostics;
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
-    ScriptedTesk tesk;
+    ScriptedTesk tesk(pool);
     tesk.run("function onRefresh () { return true; }");
     tesk.runtime().teskObject().queueRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
-    Process::jobPool = nullptr;
     EXPECT_TRUE(eventually([&] { return diagnostics.jobsSoFar().size() == 1; }));
     EXPECT_EQ(diagnostics.jobsSoFar(),
         (std::vector { std::make_pair(ScriptJobType::Refresh, ScriptValueKind::Boolean) }));

@@ -1,21 +1,13 @@
 #include "support/WatchdogRunner.h"
 
-#include "core/JobPool.h"
-#include "core/Process.h"
-#include "core/RequestWatchdog.h"
+#include "core/Workers.h"
+#include "net/HttpWatch.h"
 
 WatchdogRunner::WatchdogRunner()
-    : m_pool(std::make_unique<JobPool>(0))
-    , m_watchdog(std::make_unique<RequestWatchdog>())
+    : m_workers(std::make_unique<Workers>(std::vector<JobKind> { JobKind::Background },
+        std::vector<WatchdogClient*> { &HttpWatch::instance() }))
 {
-    m_pool->addThread(JobKind::Background);
-    m_pool->post(m_watchdog.get());
-    Process::requestWatchdog = m_watchdog.get();
+    m_workers->startRequestWatchdog();
 }
 
-WatchdogRunner::~WatchdogRunner()
-{
-    Process::requestWatchdog = nullptr;
-    m_watchdog->stop();
-    m_pool.reset();
-}
+WatchdogRunner::~WatchdogRunner() = default;

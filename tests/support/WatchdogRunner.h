@@ -2,11 +2,10 @@
 
 #include <memory>
 
-class JobPool;
-class RequestWatchdog;
+class Workers;
 
-// Runs a request watchdog on a worker pool of its own and makes it the process's watchdog,
-// as the start sequence does; undone when the object goes.
+// Runs a request watchdog on a worker pool of its own, joined by the HTTP client's requests
+// as the start sequence joins them; stopped when the object goes.
 class WatchdogRunner
 {
 public:
@@ -17,6 +16,5 @@ public:
     WatchdogRunner& operator=(const WatchdogRunner&) = delete;
 
 private:
-    std::unique_ptr<JobPool> m_pool;
-    std::unique_ptr<RequestWatchdog> m_watchdog;
+    std::unique_ptr<Workers> m_workers;
 };

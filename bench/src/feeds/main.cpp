@@ -10,7 +10,6 @@
 // first 1,000 and the last 1,000 (when the Tesk already holds 19,000): a known item is found
 // through the item index, not by a walk, so both rates should be the same.
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskFoodReader.h"
 #include "docs/TeskItem.h"
@@ -169,9 +168,8 @@ ScriptedAdding addThroughScript(int runs)
     std::ofstream(folder + "/many.tesk") << ManyItemsTesk;
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
     for (int run = 0; run < runs; ++run) {
-        auto document = std::make_unique<TeskDocument>("many.tesk");
+        auto document = std::make_unique<TeskDocument>("many.tesk", EngineServices { &pool });
         TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
         document->loadFile(folder + "/");
         document->queueLoad();
@@ -183,7 +181,6 @@ ScriptedAdding addThroughScript(int runs)
         mean.firstMs += std::atof(document->dynamicPreference("first").value_or("1e9").c_str()) / runs;
         mean.lastMs += std::atof(document->dynamicPreference("last").value_or("1e9").c_str()) / runs;
     }
-    Process::jobPool = nullptr;
     ScriptEngine::instance().shutDown();
     std::filesystem::remove_all(folder);
     return mean;

@@ -2,7 +2,6 @@
 // engine state, one scraping onRefresh over a 200 KB page, abort latency and the time a runaway
 // allocation takes to fail. Memory is measured in child processes, one per Tesk count.
 #include "core/JobPool.h"
-#include "core/Process.h"
 #include "docs/TeskDocument.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptEngine.h"
@@ -114,11 +113,10 @@ int measureMemory(int count)
     JobPool pool(0);
     for (int i = 0; i < 4; ++i)
         pool.addThread(JobKind::Script);
-    Process::jobPool = &pool;
 
     std::vector<std::unique_ptr<TeskDocument>> tesks;
     for (int i = 0; i < count; ++i) {
-        auto document = std::make_unique<TeskDocument>("typical.tesk");
+        auto document = std::make_unique<TeskDocument>("typical.tesk", EngineServices { &pool });
         TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
         document->loadFile(folder + "/");
         document->queueLoad();
@@ -138,7 +136,6 @@ int measureMemory(int count)
     std::printf("%ld %zu\n", residentKilobytes(), items);
     std::fflush(stdout);
     tesks.clear();
-    Process::jobPool = nullptr;
     ScriptEngine::instance().shutDown();
     std::filesystem::remove_all(folder);
     return 0;

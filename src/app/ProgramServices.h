@@ -1,0 +1,36 @@
+#pragma once
+
+#include "net/EngineServices.h"
+
+#include <atomic>
+
+class Application;
+class DesktopSession;
+class Dispatcher;
+class DownloadCache;
+class Lifecycle;
+class Settings;
+class SingleInstanceGuard;
+class SkinRegistry;
+class TeskCollection;
+
+// The services of one run of the program, filled in by the start steps as they build them and
+// handed to what needs them (see main.cpp). Nothing here is owned: each lives until the process
+// ends. A pointer stays null until its step has run, or when the run has none (no display).
+// The settings and the collection may be read on other threads while the quit forgets them.
+struct ProgramServices
+{
+    Lifecycle& lifecycle;
+    Dispatcher& dispatcher;
+    SingleInstanceGuard& instanceGuard;
+    std::atomic<Settings*> settings { nullptr };
+    DownloadCache* downloadCache { nullptr };
+    SkinRegistry* skins { nullptr };
+    DesktopSession* desktop { nullptr };
+    std::atomic<TeskCollection*> collection { nullptr };
+
+    // The Application, once the lifecycle has built it.
+    Application* application() const;
+    // The workers and the cache, as the documents and the collection take them.
+    EngineServices engine() const;
+};
