@@ -434,7 +434,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_desktop: nimbrel did not paint its 50 tiles\n");
             return 1;
         }
-        std::this_thread::sleep_for(startupRefreshes);
+        Load refreshing = loadOver(pid, std::chrono::duration<double>(startupRefreshes).count());
+        std::printf("start-up refreshes, 50 tiles, the first %.0f s after painting: %.3f %% of one core; "
+                    "user-interface thread wake-ups %.1f per second\n",
+            std::chrono::duration<double>(startupRefreshes).count(), refreshing.cpuShare * 100,
+            refreshing.wakeUpsPerSecond);
         Load idle = loadOver(pid, idleSeconds);
         std::printf("idle, 50 tiles, %.0f s: %.3f %% of one core (goal at most 0.2 %%: %s); "
                     "user-interface thread wake-ups %.1f per second\n",
