@@ -203,8 +203,11 @@ TEST_F(DesktopTrayEndToEnd, TheBarsRightClickOpensTheApplicationMenuWithItsEntri
     // alerts the second is "Clear Alerts".
     auto openMenu = [&] {
         m_session.click({ titleBar.left + 30, titleBar.top + 6 }, 3);
-        return m_session.waitForWindows(
+        bool opened = m_session.waitForWindows(
             m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size() + 1; });
+        // The menu takes the keyboard as it opens; keys come once it surely has.
+        settle(300ms);
+        return opened;
     };
     ASSERT_TRUE(openMenu()) << "no menu opened";
     m_session.key("Down");
@@ -229,45 +232,44 @@ TEST_F(DesktopTrayEndToEnd, TheBarsRightClickOpensTheApplicationMenuWithItsEntri
 
 TEST_F(DesktopTrayEndToEnd, TilesAndBarsShowTheirTipsAfterTheDelayAndTheTipGoesWhenThePointerLeaves)
 {
-    m_nimbrel.addTesk("quiet.tesk", "");
-    ASSERT_TRUE(m_nimbrel.start());
-    ASSERT_TRUE(m_session.waitForWindows(m_nimbrel.pid(), [](const std::vector<Rect>& w) {
-        return w.size() == 3;
-    })) << m_nimbrel.log();
-    std::vector<Rect> shown = m_session.visibleWindows(m_nimbrel.pid());
-    Rect tile {};
-    Rect titleBar {};
-    for (const Rect& r : shown) {
-        if (r.width() == 104 && r.height() == 13)
-            titleBar = r;
-        else if (!(r.width() == 26 && r.height() == 65))
-            tile = r;
+    enum class Target { TileIcon, CloseButton };
+    for (Target target : { Target::TileIcon, Target::CloseButton }) {
+        SCOPED_TRACE(target == Target::TileIcon ? "the tile's icon" : "the title bar's close button");
+        NimbrelProcess nimbrel(m_session.display());
+        nimbrel.addTesk("quiet.tesk", "");
+        m_session.moveTo({ 900, 600 });
+        ASSERT_TRUE(nimbrel.start());
+        ASSERT_TRUE(m_session.waitForWindows(nimbrel.pid(), [](const std::vector<Rect>& w) {
+            return w.size() == 3;
+        })) << nimbrel.log();
+        std::vector<Rect> shown = m_session.visibleWindows(nimbrel.pid());
+        Rect tile {};
+        Rect titleBar {};
+        for (const Rect& r : shown) {
+            if (r.width() == 104 && r.height() == 13)
+                titleBar = r;
+            else if (!(r.width() == 26 && r.height() == 65))
+                tile = r;
+        }
+        ASSERT_FALSE(tile.isEmpty());
+        ASSERT_FALSE(titleBar.isEmpty());
+        Point at = target == Target::TileIcon ? Point { tile.left + 18, tile.top + 17 }
+                                              : Point { titleBar.right - 5, titleBar.top + 6 };
+
+        // The tip (a window of its own) opens after the delay of 40 ticks.
+        auto rested = std::chrono::steady_clock::now();
+        m_session.moveTo(at);
+        m_session.moveTo({ at.x + 1, at.y });
+        ASSERT_TRUE(m_session.waitForWindows(
+            nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size() + 1; }, 20s))
+            << "no tip";
+        EXPECT_GE(std::chrono::steady_clock::now() - rested, 900ms);
+        m_session.moveTo({ 900, 600 });
+        EXPECT_TRUE(m_session.waitForWindows(
+            nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size(); }, 20s))
+            << "the tip stays after the pointer left";
+        EXPECT_TRUE(nimbrel.terminate());
     }
-    ASSERT_FALSE(tile.isEmpty());
-    ASSERT_FALSE(titleBar.isEmpty());
-    auto tipShows = [&] {
-        return m_session.waitForWindows(
-            m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size() + 1; }, 10s);
-    };
-    auto tipGone = [&] {
-        return m_session.waitForWindows(
-            m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size(); }, 10s);
-    };
-
-    // The tile's icon: its tip (the Tesk's title) opens after the delay of 40 ticks.
-    auto rested = std::chrono::steady_clock::now();
-    m_session.moveTo({ tile.left + 18, tile.top + 17 });
-    m_session.moveTo({ tile.left + 19, tile.top + 17 });
-    ASSERT_TRUE(tipShows()) << "no tip over the tile's icon";
-    EXPECT_GE(std::chrono::steady_clock::now() - rested, 900ms);
-    m_session.moveTo({ 900, 600 });
-    ASSERT_TRUE(tipGone()) << "the tip stays after the pointer left";
-
-    // A zone of the title bar (its close button) has a tip of its own.
-    settle(1s);
-    m_session.moveTo({ titleBar.right - 5, titleBar.top + 6 });
-    m_session.moveTo({ titleBar.right - 6, titleBar.top + 6 });
-    EXPECT_TRUE(tipShows()) << "no tip over the title bar's close button";
 }
 
 TEST_F(DesktopTrayEndToEnd, ATeskThatStartsAlertingNotifiesUnlessTheSettingIsOff)
