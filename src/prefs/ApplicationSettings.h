@@ -25,6 +25,8 @@ struct ApplicationSettings
     std::optional<std::string> currentSkin;
     std::optional<std::string> currentSkinPath;
     int16_t hue { 0 };
+    // Whether the file gave the hue: only a file with an <interface> does (then 0 when absent).
+    bool hueStored { false };
 
     // The upgrade service.
     bool nbUpgrades { true };

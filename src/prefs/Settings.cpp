@@ -161,6 +161,7 @@ void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) co
             }
         }
         values.hue = static_cast<int16_t>(keys->intAt(0, TagId::hue));
+        values.hueStored = true;
     } else {
         // The main window is placed half a grid cell lower without an <interface>.
         values.originY = 63;

@@ -58,7 +58,8 @@ void SkinRegistry::start()
         return;
     if (!m_settings->root()) {
         // Nothing stored: the built-in skin keeps its own hue, and that hue is what the first
-        // save writes, so that the next start shows the same colours.
+        // save writes, so that the next start shows the same colours. A file without an
+        // <interface> does the same below.
         std::lock_guard guard(m_lock);
         rememberSelection();
         return;
@@ -75,7 +76,10 @@ void SkinRegistry::start()
         m_skins.push_back(std::move(skin));
         select(int(m_skins.size()) - 1, Remember::No);
     }
-    applyHueLocked(stored.hue);
+    if (stored.hueStored)
+        applyHueLocked(stored.hue);
+    else
+        rememberSelection();
 }
 
 const Skin& SkinRegistry::selected() const

@@ -202,6 +202,8 @@ TEST(SkinRegistry, TheStoredFileDecidesSkinAndHueAtStart)
     } cases[] = {
         { "no file", "", "", toHsl(builtInTop).hue },
         { "no hue stored", preferences("<currentskin></currentskin>"), "", 0 },
+        { "no interface section", "<nimbrel>\r\n\t<settings>\r\n\t</settings>\r\n</nimbrel>\r\n", "",
+            toHsl(builtInTop).hue },
         { "a skin that is gone", preferences("<currentskin>gone.skin</currentskin><hue>30</hue>"), "", 30 },
         { "an earlier version's path",
             preferences("<currentskin>elsewhere/old.skin</currentskin><hue>300</hue>",
