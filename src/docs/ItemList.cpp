@@ -45,9 +45,9 @@ void ItemList::addToIndex(Entry& entry)
     const ItemTexts& texts = entry.item->m_texts;
     if (entry.item->hasIid()) {
         entry.key = Entry::Key::Iid;
-        entry.hash = hashOf(*texts.get(ItemTexts::Iid));
+        entry.hash = hashOf(*texts.view(ItemTexts::Iid));
         m_byIid.emplace(entry.hash, entry.item.get());
-    } else if (std::optional<std::string_view> title = texts.get(ItemTexts::Title)) {
+    } else if (std::optional<std::string_view> title = texts.view(ItemTexts::Title)) {
         entry.key = Entry::Key::Title;
         entry.hash = hashOf(*title);
         m_byTitle.emplace(entry.hash, entry.item.get());
@@ -112,11 +112,11 @@ ItemList::Match ItemList::firstMatch(const TeskItem& delivered) const
     std::optional<std::string_view> key;
     if (delivered.hasIid()) {
         index = &m_byIid;
-        key = delivered.m_texts.get(ItemTexts::Iid);
+        key = delivered.m_texts.view(ItemTexts::Iid);
     } else {
         // Without an iid only an equal title makes two items the same.
         index = &m_byTitle;
-        key = delivered.m_texts.get(ItemTexts::Title);
+        key = delivered.m_texts.view(ItemTexts::Title);
     }
     if (!key)
         return {};

@@ -120,7 +120,7 @@ private:
     void setText(ItemTexts::Field, std::string_view);
     void markChanged();
     void setStateBit(uint32_t bit, bool on);
-    bool hasIid() const { return m_texts.has(ItemTexts::Iid) && !m_texts.get(ItemTexts::Iid)->empty(); }
+    bool hasIid() const { return m_texts.has(ItemTexts::Iid) && !m_texts.view(ItemTexts::Iid)->empty(); }
 
     TeskDocument& m_owner;
     ItemClickHandler* m_scriptItem { nullptr };

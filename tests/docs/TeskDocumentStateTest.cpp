@@ -150,6 +150,11 @@ TEST_F(TeskFolder, AMissingFileGivesUpAfterFiveReads)
     EXPECT_EQ(document.title(), "");
 }
 
+// A note long enough to be kept packed.
+const std::string LongNote = "line one\nline <two> and the river rose over the harbour wall; "
+                             "and the river rose over the harbour wall; and the river rose over the "
+                             "harbour wall; and the river rose over the harbour wall.";
+
 // A state entry as Nimbrel writes it, with values that only character data keeps intact.
 const std::string StateEntry
     = "\t<tesk>\r\n"
@@ -178,7 +183,9 @@ const std::string StateEntry
       "\t\t\t\t<link><![CDATA[http://x/?a=1&b=2]]></link>\r\n"
       "\t\t\t\t<iid><![CDATA[<42>]]></iid>\r\n"
       "\t\t\t\t<extra><![CDATA[a&b]]></extra>\r\n"
-      "\t\t\t\t<note><![CDATA[line one\nline <two>]]></note>\r\n"
+      "\t\t\t\t<note><![CDATA["
+    + LongNote
+    + "]]></note>\r\n"
       "\t\t\t\t<state>1</state>\r\n"
       "\t\t\t\t<creation>1699990000</creation>\r\n"
       "\t\t\t</item>\r\n"
@@ -232,7 +239,7 @@ TEST_F(TeskFolder, AStateEntryRestoresItsValues)
     EXPECT_EQ(item->link(), "http://x/?a=1&b=2");
     EXPECT_EQ(item->iid(), "<42>");
     EXPECT_EQ(item->extra(), "a&b");
-    EXPECT_EQ(item->note(), "line one\nline <two>");
+    EXPECT_EQ(item->note(), LongNote);
     EXPECT_TRUE(item->visited());
     EXPECT_EQ(item->creation(), 1699990000u);
     // Restored items never alert, though the title holds a keyword and new items alert.

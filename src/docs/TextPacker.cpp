@@ -1,0 +1,102 @@
+#include "docs/TextPacker.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A 4 KB window and a small hash table: the texts are a few hundred bytes to a few kilobytes,
+// and each thread's streams stay at some tens of kilobytes.
+constexpr int windowBits = 12;
+constexpr int memoryLevel = 5;
+// The packed form: the text's size (4 bytes, little endian), then raw deflate data.
+constexpr size_t headerSize = 4;
+
+class Deflater
+{
+public:
+    Deflater() { m_ready = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -windowBits, memoryLevel,
+                           Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    z_stream* stream() { return m_ready && deflateReset(&m_stream) == Z_OK ? &m_stream : nullptr; }
+
+private:
+    z_stream m_stream {};
+    bool m_ready { false };
+};
+
+class Inflater
+{
+public:
+    Inflater() { m_ready = inflateInit2(&m_stream, -windowBits) == Z_OK; }
+    ~Inflater()
+    {
+        if (m_ready)
+            inflateEnd(&m_stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    z_stream* stream() { return m_ready && inflateReset(&m_stream) == Z_OK ? &m_stream : nullptr; }
+
+private:
+    z_stream m_stream {};
+    bool m_ready { false };
+};
+
+}
+
+bool TextPacker::pack(std::string_view text, std::string& packed)
+{
+    if (text.size() < minimumSize || text.size() > UINT32_MAX)
+        return false;
+    thread_local Deflater deflater;
+    z_stream* stream = deflater.stream();
+    if (!stream)
+        return false;
+    const size_t limit = text.size() - text.size() / 8;
+    packed.resize(limit);
+    const auto size = static_cast<uint32_t>(text.size());
+    for (size_t i = 0; i < headerSize; ++i)
+        packed[i] = static_cast<char>(size >> (8 * i));
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream->avail_in = static_cast<uInt>(text.size());
+    stream->next_out = reinterpret_cast<Bytef*>(packed.data() + headerSize);
+    stream->avail_out = static_cast<uInt>(limit - headerSize);
+    // Output that does not fit the limit is no saving: the stream stops short of its end.
+    if (deflate(stream, Z_FINISH) != Z_STREAM_END)
+        return false;
+    packed.resize(headerSize + stream->total_out);
+    return true;
+}
+
+bool TextPacker::unpack(std::string_view packed, std::string& text)
+{
+    text.clear();
+    if (packed.size() < headerSize)
+        return false;
+    uint32_t size = 0;
+    for (size_t i = 0; i < headerSize; ++i)
+        size |= uint32_t(static_cast<unsigned char>(packed[i])) << (8 * i);
+    thread_local Inflater inflater;
+    z_stream* stream = inflater.stream();
+    if (!stream)
+        return false;
+    text.resize(size);
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + headerSize));
+    stream->avail_in = static_cast<uInt>(packed.size() - headerSize);
+    stream->next_out = reinterpret_cast<Bytef*>(text.data());
+    stream->avail_out = size;
+    if (inflate(stream, Z_FINISH) != Z_STREAM_END || stream->total_out != size || stream->avail_in != 0) {
+        text.clear();
+        return false;
+    }
+    return true;
+}
