@@ -40,6 +40,8 @@ public:
     // delivered again is recognised by, a hash of the text is kept from the first comparison on,
     // so that a refresh that compares each new item with every known one mostly compares hashes.
     bool sameText(Field, const ItemTexts& other) const;
+    // The hash of the title or iid, which must be present.
+    uint32_t keyHash(Field) const;
     // The bytes the block holds.
     size_t storedSize() const { return m_ends[FieldCount - 1]; }
 
@@ -59,12 +61,9 @@ private:
     static std::optional<Stored> prepare(Field, std::optional<std::string_view>, std::string& room);
     // A new block of these fields, which may lie in the old one.
     void rebuild(const StoredFields&);
-    // The hash of a present title or iid, made on first use.
-    uint32_t keyHash(Field) const;
-
     std::unique_ptr<char[]> m_bytes;
     std::array<uint32_t, FieldCount> m_ends {}; // where each text ends; an absent one is empty
-    mutable std::array<uint32_t, 2> m_keyHashes {}; // title, iid
+    mutable std::array<uint32_t, 2> m_keyHashes {}; // title, iid; made on first use
     uint8_t m_present { 0 };
     uint8_t m_packed { 0 }; // which present texts are packed (bits of their fields)
     mutable uint8_t m_hashed { 0 }; // which key hashes are made (bits of their fields)

@@ -102,6 +102,16 @@ public:
     // after it. Texts that the reader would not give back as they are go as character data.
     void writeItem(MarkupWriter&, int indent) const;
 
+    // The item's place in its owner's ItemList, kept by the list under the item lock.
+    struct ListPlace
+    {
+        uint32_t position { 0 };
+        uint32_t keyHash { 0 }; // of the key it is indexed under
+        bool listed { false };
+        bool removedSide { false };
+        enum class Key : uint8_t { None, Iid, Title } key { Key::None };
+    };
+
 private:
     // Restores an item's fields without marking the preferences changed.
     friend class TeskDocument;
@@ -132,4 +142,5 @@ private:
     std::atomic<bool> m_fresh { false };
     std::atomic<bool> m_sizeValid { false };
     Size m_size;
+    ListPlace m_place;
 };
