@@ -1,6 +1,7 @@
 #include "docs/ItemList.h"
 
 #include "docs/TeskItem.h"
+#include "docs/TextPacker.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,21 @@ using Key = TeskItem::ListPlace::Key;
 ItemList::~ItemList()
 {
     clear(true);
+    delete m_dictionary.load();
+}
+
+std::string_view ItemList::packingDictionary(std::optional<std::string_view> candidate)
+{
+    const std::string* current = m_dictionary.load(std::memory_order_acquire);
+    if (current)
+        return *current;
+    if (!candidate || candidate->size() < TextPacker::minimumSize)
+        return {};
+    auto made = std::make_unique<std::string>(candidate->substr(0, 1024));
+    if (m_dictionary.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    // Another thread made it first.
+    return *current;
 }
 
 void ItemList::reserveOneMore(LockedList<TeskItem>& list)

@@ -3,9 +3,13 @@
 #include "core/LockedList.h"
 #include "docs/Forward.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The items of one Tesk: the visible list in display order and the removed list, owning every
@@ -61,6 +65,12 @@ public:
 
     uint32_t size() const { return m_count; }
 
+    // The dictionary the items' long texts are packed with (TextPacker): the first text offered
+    // that is long enough to pack, at most its first kilobyte; once made it never changes, as
+    // every packed text depends on it. Items of one feed share words and phrases, which makes
+    // their descriptions pack to about two thirds of their size alone. Any thread.
+    std::string_view packingDictionary(std::optional<std::string_view> candidate = std::nullopt);
+
 private:
     enum class Side : uint8_t { Visible, Removed };
 
@@ -92,4 +102,5 @@ private:
     std::unique_ptr<TeskItem*[]> m_slots;
     uint32_t m_capacity { 0 }; // a power of two, or 0 before the first keyed item
     uint32_t m_indexed { 0 };
+    std::atomic<const std::string*> m_dictionary { nullptr };
 };

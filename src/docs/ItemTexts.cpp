@@ -21,7 +21,7 @@ ItemTexts::StoredFields ItemTexts::storedFields() const
     return fields;
 }
 
-std::optional<std::string> ItemTexts::get(Field field) const
+std::optional<std::string> ItemTexts::get(Field field, std::string_view dictionary) const
 {
     std::optional<Stored> text = stored(field);
     if (!text)
@@ -30,7 +30,7 @@ std::optional<std::string> ItemTexts::get(Field field) const
         return std::string(text->bytes);
     std::string unpacked;
     // The block's own packing cannot be undone only when memory runs out.
-    if (!TextPacker::unpack(text->bytes, unpacked))
+    if (!TextPacker::unpack(text->bytes, unpacked, dictionary))
         return std::string();
     return unpacked;
 }
@@ -44,29 +44,29 @@ std::optional<std::string_view> ItemTexts::view(Field field) const
 }
 
 std::optional<ItemTexts::Stored> ItemTexts::prepare(
-    Field field, std::optional<std::string_view> text, std::string& room)
+    Field field, std::optional<std::string_view> text, std::string& room, std::string_view dictionary)
 {
     if (!text)
         return std::nullopt;
-    if ((field == Note || field == Extra) && TextPacker::pack(*text, room))
+    if ((field == Note || field == Extra) && TextPacker::pack(*text, room, dictionary))
         return Stored { room, true };
     return Stored { *text, false };
 }
 
-void ItemTexts::set(Field field, std::optional<std::string_view> text)
+void ItemTexts::set(Field field, std::optional<std::string_view> text, std::string_view dictionary)
 {
     StoredFields fields = storedFields();
     std::string room;
-    fields[field] = prepare(field, text, room);
+    fields[field] = prepare(field, text, room, dictionary);
     rebuild(fields);
 }
 
-void ItemTexts::assign(const Values& values)
+void ItemTexts::assign(const Values& values, std::string_view dictionary)
 {
     StoredFields fields;
     std::array<std::string, FieldCount> rooms;
     for (size_t field = 0; field < FieldCount; ++field)
-        fields[field] = prepare(static_cast<Field>(field), values[field], rooms[field]);
+        fields[field] = prepare(static_cast<Field>(field), values[field], rooms[field], dictionary);
     rebuild(fields);
 }
 
@@ -114,11 +114,11 @@ uint32_t ItemTexts::keyHash(Field field) const
     return m_keyHashes[slot];
 }
 
-bool ItemTexts::sameText(Field field, const ItemTexts& other) const
+bool ItemTexts::sameText(Field field, const ItemTexts& other, std::string_view dictionary) const
 {
     if (!has(field) || !other.has(field))
         return false;
     if (field == Title || field == Iid)
         return keyHash(field) == other.keyHash(field) && *view(field) == *other.view(field);
-    return get(field) == other.get(field);
+    return get(field, dictionary) == other.get(field, dictionary);
 }

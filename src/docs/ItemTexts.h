@@ -11,7 +11,8 @@
 // The texts of an item, each present or absent, in one heap block: the present texts' bytes in
 // field order. An item costs one allocation for all its texts, and a Tesk may hold thousands of
 // items. The long texts (note, extra) are kept packed (TextPacker) when that saves room; the
-// title, link and iid, which items are compared and shown by, stay as they are. Not
+// title, link and iid, which items are compared and shown by, stay as they are. Packing and
+// unpacking take the owner's dictionary (empty for none): always the same one for a block. Not
 // thread-safe: the owner guards it.
 class ItemTexts
 {
@@ -25,21 +26,22 @@ public:
     ItemTexts& operator=(const ItemTexts&) = delete;
 
     // A copy of the text, unpacked.
-    std::optional<std::string> get(Field) const;
+    std::optional<std::string> get(Field, std::string_view dictionary = {}) const;
     // The title, link or iid in place, valid until the next change. Only these are never
     // packed; a note or extra reads through get.
     std::optional<std::string_view> view(Field) const;
     bool has(Field field) const { return m_present & bit(field); }
     // Replaces one text; none makes it absent. The text may lie in this block.
-    void set(Field, std::optional<std::string_view>);
+    void set(Field, std::optional<std::string_view>, std::string_view dictionary = {});
     // Replaces every text at once. The values may lie in this block.
-    void assign(const Values&);
-    // Takes the other's fields as they stand there (present or absent), keeping the rest.
+    void assign(const Values&, std::string_view dictionary = {});
+    // Takes the other's fields as they stand there (present or absent), keeping the rest; both
+    // use the same dictionary.
     void take(const ItemTexts& other, std::initializer_list<Field>);
     // Whether both hold the text and it is the same. For the title and the iid, which an item
     // delivered again is recognised by, a hash of the text is kept from the first comparison on,
     // so that a refresh that compares each new item with every known one mostly compares hashes.
-    bool sameText(Field, const ItemTexts& other) const;
+    bool sameText(Field, const ItemTexts& other, std::string_view dictionary = {}) const;
     // The hash of the title or iid, which must be present.
     uint32_t keyHash(Field) const;
     // The bytes the block holds.
@@ -58,7 +60,8 @@ private:
     std::optional<Stored> stored(Field) const;
     StoredFields storedFields() const;
     // The stored form of a new text: packed into `room` when it is a long one and packing saves.
-    static std::optional<Stored> prepare(Field, std::optional<std::string_view>, std::string& room);
+    static std::optional<Stored> prepare(
+        Field, std::optional<std::string_view>, std::string& room, std::string_view dictionary);
     // A new block of these fields, which may lie in the old one.
     void rebuild(const StoredFields&);
     std::unique_ptr<char[]> m_bytes;

@@ -79,14 +79,17 @@ void TeskItem::setTitleAsRead(std::string_view text)
 std::optional<std::string> TeskItem::text(ItemTexts::Field field) const
 {
     std::lock_guard guard(m_owner.itemLock());
-    return m_texts.get(field);
+    return m_texts.get(field, m_owner.items().packingDictionary());
 }
 
 void TeskItem::setText(ItemTexts::Field field, std::string_view text)
 {
     {
         std::lock_guard guard(m_owner.itemLock());
-        m_texts.set(field, text);
+        if (field == ItemTexts::Note || field == ItemTexts::Extra)
+            m_texts.set(field, text, m_owner.items().packingDictionary(text));
+        else
+            m_texts.set(field, text);
         if (field == ItemTexts::Iid || field == ItemTexts::Title)
             keysChanged();
     }
@@ -253,9 +256,10 @@ void TeskItem::writeItem(MarkupWriter& writer, int indent) const
         writer.writeElement(indent + 1, "link", *link);
     if (std::optional<std::string_view> iid = m_texts.view(ItemTexts::Iid))
         writer.writeElement(indent + 1, "iid", *iid);
-    if (std::optional<std::string> extra = m_texts.get(ItemTexts::Extra))
+    const std::string_view dictionary = m_owner.items().packingDictionary();
+    if (std::optional<std::string> extra = m_texts.get(ItemTexts::Extra, dictionary))
         writer.writeElement(indent + 1, "extra", *extra);
-    if (std::optional<std::string> note = m_texts.get(ItemTexts::Note)) {
+    if (std::optional<std::string> note = m_texts.get(ItemTexts::Note, dictionary)) {
         writer.indent(indent + 1);
         writer.writeText("<note>");
         if (note->find('\n') != std::string_view::npos)

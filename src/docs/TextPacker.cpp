@@ -7,7 +7,7 @@
 
 namespace {
 
-// A 4 KB window and a small hash table: the texts are a few hundred bytes to a few kilobytes,
+// A 4 KB window (dictionarySize) and a small hash table: the texts are a few hundred bytes to a few kilobytes,
 // and each thread's streams stay at some tens of kilobytes.
 constexpr int windowBits = 12;
 constexpr int memoryLevel = 5;
@@ -53,13 +53,30 @@ private:
 
 }
 
-bool TextPacker::pack(std::string_view text, std::string& packed)
+namespace {
+
+std::string_view lastOf(std::string_view dictionary)
+{
+    return dictionary.size() > TextPacker::dictionarySize
+        ? dictionary.substr(dictionary.size() - TextPacker::dictionarySize)
+        : dictionary;
+}
+
+}
+
+bool TextPacker::pack(std::string_view text, std::string& packed, std::string_view dictionary)
 {
     if (text.size() < minimumSize || text.size() > UINT32_MAX)
         return false;
     thread_local Deflater deflater;
     z_stream* stream = deflater.stream();
     if (!stream)
+        return false;
+    dictionary = lastOf(dictionary);
+    if (!dictionary.empty()
+        && deflateSetDictionary(stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+               static_cast<uInt>(dictionary.size()))
+            != Z_OK)
         return false;
     const size_t limit = text.size() - text.size() / 8;
     packed.resize(limit);
@@ -77,7 +94,7 @@ bool TextPacker::pack(std::string_view text, std::string& packed)
     return true;
 }
 
-bool TextPacker::unpack(std::string_view packed, std::string& text)
+bool TextPacker::unpack(std::string_view packed, std::string& text, std::string_view dictionary)
 {
     text.clear();
     if (packed.size() < headerSize)
@@ -88,6 +105,12 @@ bool TextPacker::unpack(std::string_view packed, std::string& text)
     thread_local Inflater inflater;
     z_stream* stream = inflater.stream();
     if (!stream)
+        return false;
+    dictionary = lastOf(dictionary);
+    if (!dictionary.empty()
+        && inflateSetDictionary(stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+               static_cast<uInt>(dictionary.size()))
+            != Z_OK)
         return false;
     text.resize(size);
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + headerSize));

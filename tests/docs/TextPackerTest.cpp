@@ -44,6 +44,21 @@ TEST(TextPacker, RefusesTextsItCannotShrink)
     EXPECT_FALSE(TextPacker::pack(unique, packed));
 }
 
+TEST(TextPacker, ADictionaryOfTheSameWordsPacksSmallerAndIsNeededToUnpack)
+{
+    const std::string text = description();
+    const std::string dictionary = "The council met at the museum to report on the winter storm and the harbour. ";
+    std::string alone;
+    std::string withDictionary;
+    ASSERT_TRUE(TextPacker::pack(text, alone));
+    ASSERT_TRUE(TextPacker::pack(text, withDictionary, dictionary));
+    EXPECT_LT(withDictionary.size(), alone.size());
+    std::string unpacked;
+    ASSERT_TRUE(TextPacker::unpack(withDictionary, unpacked, dictionary));
+    EXPECT_EQ(unpacked, text);
+    EXPECT_FALSE(TextPacker::unpack(withDictionary, unpacked)) << "refers to words before its start";
+}
+
 struct DamageCase
 {
     const char* name;
