@@ -3,6 +3,7 @@
 #include "docs/TeskItem.h"
 #include "docs/TextPacker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -16,14 +17,28 @@ ItemList::~ItemList()
     delete m_dictionary.load();
 }
 
-std::string_view ItemList::packingDictionary(std::optional<std::string_view> candidate)
+std::string_view ItemList::packingDictionary() const
+{
+    const std::string* current = m_dictionary.load(std::memory_order_acquire);
+    return current ? std::string_view(*current) : std::string_view();
+}
+
+std::string_view ItemList::packingDictionary(
+    std::optional<std::string_view> link, std::optional<std::string_view> text)
 {
     const std::string* current = m_dictionary.load(std::memory_order_acquire);
     if (current)
         return *current;
-    if (!candidate || candidate->size() < TextPacker::minimumSize)
+    if (!text || text->size() < TextPacker::minimumSize)
         return {};
-    auto made = std::make_unique<std::string>(candidate->substr(0, 1024));
+    std::string candidate;
+    if (link) {
+        candidate = *link;
+        candidate += '\n';
+    }
+    candidate += *text;
+    candidate.resize(std::min<size_t>(candidate.size(), 1024));
+    auto made = std::make_unique<std::string>(std::move(candidate));
     if (m_dictionary.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel))
         return *made.release();
     // Another thread made it first.

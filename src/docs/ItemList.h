@@ -65,11 +65,13 @@ public:
 
     uint32_t size() const { return m_count; }
 
-    // The dictionary the items' long texts are packed with (TextPacker): the first text offered
-    // that is long enough to pack, at most its first kilobyte; once made it never changes, as
-    // every packed text depends on it. Items of one feed share words and phrases, which makes
-    // their descriptions pack to about two thirds of their size alone. Any thread.
-    std::string_view packingDictionary(std::optional<std::string_view> candidate = std::nullopt);
+    // The dictionary the items' texts are packed with (TextPacker); empty until the first
+    // description or extra long enough to pack comes. Then the item's link and that text (at
+    // most a kilobyte) make it, and it never changes, as every packed text depends on it. Items
+    // of one feed share words, phrases and the start of their links, which makes their texts
+    // pack to about half of what each would alone. Any thread.
+    std::string_view packingDictionary() const;
+    std::string_view packingDictionary(std::optional<std::string_view> link, std::optional<std::string_view> text);
 
 private:
     enum class Side : uint8_t { Visible, Removed };

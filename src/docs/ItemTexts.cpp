@@ -48,7 +48,7 @@ std::optional<ItemTexts::Stored> ItemTexts::prepare(
 {
     if (!text)
         return std::nullopt;
-    if ((field == Note || field == Extra) && TextPacker::pack(*text, room, dictionary))
+    if (field != Title && field != Iid && TextPacker::pack(*text, room, dictionary))
         return Stored { room, true };
     return Stored { *text, false };
 }

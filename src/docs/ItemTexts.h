@@ -10,8 +10,8 @@
 
 // The texts of an item, each present or absent, in one heap block: the present texts' bytes in
 // field order. An item costs one allocation for all its texts, and a Tesk may hold thousands of
-// items. The long texts (note, extra) are kept packed (TextPacker) when that saves room; the
-// title, link and iid, which items are compared and shown by, stay as they are. Packing and
+// items. The link, note and extra are kept packed (TextPacker) when that saves room; the title
+// and iid, which items are recognised by, stay as they are. Packing and
 // unpacking take the owner's dictionary (empty for none): always the same one for a block. Not
 // thread-safe: the owner guards it.
 class ItemTexts
@@ -27,8 +27,8 @@ public:
 
     // A copy of the text, unpacked.
     std::optional<std::string> get(Field, std::string_view dictionary = {}) const;
-    // The title, link or iid in place, valid until the next change. Only these are never
-    // packed; a note or extra reads through get.
+    // The title or iid in place, valid until the next change. Only these are never packed; the
+    // other texts read through get.
     std::optional<std::string_view> view(Field) const;
     bool has(Field field) const { return m_present & bit(field); }
     // Replaces one text; none makes it absent. The text may lie in this block.

@@ -644,7 +644,7 @@ std::unique_ptr<TeskItem> TeskDocument::readItem(const MarkupNode& element, uint
     texts[ItemTexts::Note] = valueOf(note);
     texts[ItemTexts::Extra] = valueOf(extra);
     item->m_texts.assign(texts,
-        m_items.packingDictionary(texts[ItemTexts::Note] ? texts[ItemTexts::Note] : texts[ItemTexts::Extra]));
+        m_items.packingDictionary(texts[ItemTexts::Link], note ? texts[ItemTexts::Note] : texts[ItemTexts::Extra]));
     // No other thread sees the item yet: a plain store, without the fence of a shared one.
     item->m_state.store(static_cast<uint32_t>(state ? state->intValue(0) : 0), std::memory_order_relaxed);
     return item;

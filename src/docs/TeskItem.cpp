@@ -82,14 +82,19 @@ std::optional<std::string> TeskItem::text(ItemTexts::Field field) const
     return m_texts.get(field, m_owner.items().packingDictionary());
 }
 
+std::string_view TeskItem::packingDictionary(ItemTexts::Field field, std::string_view text) const
+{
+    ItemList& items = m_owner.items();
+    if (field != ItemTexts::Note && field != ItemTexts::Extra)
+        return items.packingDictionary();
+    return items.packingDictionary(m_texts.get(ItemTexts::Link, items.packingDictionary()), text);
+}
+
 void TeskItem::setText(ItemTexts::Field field, std::string_view text)
 {
     {
         std::lock_guard guard(m_owner.itemLock());
-        if (field == ItemTexts::Note || field == ItemTexts::Extra)
-            m_texts.set(field, text, m_owner.items().packingDictionary(text));
-        else
-            m_texts.set(field, text);
+        m_texts.set(field, text, packingDictionary(field, text));
         if (field == ItemTexts::Iid || field == ItemTexts::Title)
             keysChanged();
     }
@@ -223,10 +228,14 @@ void TeskItem::mergeFrom(const TeskItem& other)
         testKeywords(oldTitle, *title);
         m_sizeValid = false;
     }
-    const std::optional<std::string_view> oldLink = m_texts.view(ItemTexts::Link);
-    const std::optional<std::string_view> link = other.m_texts.view(ItemTexts::Link);
-    if (link && oldLink && visited() && *oldLink != *link)
-        setVisited(false);
+    if (visited()) {
+        // A visited item whose link changed is new to the user again.
+        const std::string_view dictionary = m_owner.items().packingDictionary();
+        const std::optional<std::string> oldLink = m_texts.get(ItemTexts::Link, dictionary);
+        const std::optional<std::string> link = other.m_texts.get(ItemTexts::Link, dictionary);
+        if (link && oldLink && *oldLink != *link)
+            setVisited(false);
+    }
     // The texts change together, into one new block; a packed note is taken over packed.
     const bool newNote = other.m_texts.has(ItemTexts::Note);
     if (title && newNote)
@@ -252,11 +261,11 @@ void TeskItem::writeItem(MarkupWriter& writer, int indent) const
     writer.newline();
     if (std::optional<std::string_view> title = m_texts.view(ItemTexts::Title))
         writer.writeElement(indent + 1, "title", *title);
-    if (std::optional<std::string_view> link = m_texts.view(ItemTexts::Link))
+    const std::string_view dictionary = m_owner.items().packingDictionary();
+    if (std::optional<std::string> link = m_texts.get(ItemTexts::Link, dictionary))
         writer.writeElement(indent + 1, "link", *link);
     if (std::optional<std::string_view> iid = m_texts.view(ItemTexts::Iid))
         writer.writeElement(indent + 1, "iid", *iid);
-    const std::string_view dictionary = m_owner.items().packingDictionary();
     if (std::optional<std::string> extra = m_texts.get(ItemTexts::Extra, dictionary))
         writer.writeElement(indent + 1, "extra", *extra);
     if (std::optional<std::string> note = m_texts.get(ItemTexts::Note, dictionary)) {

@@ -127,6 +127,8 @@ private:
     // Alerts when the new title matches a keyword the old one did not.
     void testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle);
     std::optional<std::string> text(ItemTexts::Field) const;
+    // The dictionary a new text of the field packs with; a note or extra may make the owner's.
+    std::string_view packingDictionary(ItemTexts::Field, std::string_view text) const;
     void setText(ItemTexts::Field, std::string_view);
     void markChanged();
     void setStateBit(uint32_t bit, bool on);

@@ -11,8 +11,9 @@ namespace {
 // and each thread's streams stay at some tens of kilobytes.
 constexpr int windowBits = 12;
 constexpr int memoryLevel = 5;
-// The packed form: the text's size (4 bytes, little endian), then raw deflate data.
-constexpr size_t headerSize = 4;
+// The packed form: the text's size (7 bits a byte, low bits first, the high bit marking that
+// more follow), then raw deflate data.
+constexpr size_t maximumHeaderSize = 5;
 
 class Deflater
 {
@@ -64,9 +65,38 @@ std::string_view lastOf(std::string_view dictionary)
 
 }
 
+namespace {
+
+size_t writeSize(uint32_t size, char* out)
+{
+    size_t length = 0;
+    do {
+        const auto low = static_cast<unsigned char>(size & 0x7f);
+        size >>= 7;
+        out[length++] = static_cast<char>(size ? low | 0x80 : low);
+    } while (size);
+    return length;
+}
+
+// The header's length, or 0 when the bytes hold no whole size.
+size_t readSize(std::string_view packed, uint32_t& size)
+{
+    size = 0;
+    for (size_t i = 0; i < packed.size() && i < maximumHeaderSize; ++i) {
+        const auto byte = static_cast<unsigned char>(packed[i]);
+        size |= uint32_t(byte & 0x7f) << (7 * i);
+        if (!(byte & 0x80))
+            return i + 1;
+    }
+    return 0;
+}
+
+}
+
 bool TextPacker::pack(std::string_view text, std::string& packed, std::string_view dictionary)
 {
-    if (text.size() < minimumSize || text.size() > UINT32_MAX)
+    const size_t minimum = dictionary.empty() ? minimumSize : minimumSizeWithDictionary;
+    if (text.size() < minimum || text.size() > UINT32_MAX)
         return false;
     thread_local Deflater deflater;
     z_stream* stream = deflater.stream();
@@ -79,10 +109,10 @@ bool TextPacker::pack(std::string_view text, std::string& packed, std::string_vi
             != Z_OK)
         return false;
     const size_t limit = text.size() - text.size() / 8;
-    packed.resize(limit);
-    const auto size = static_cast<uint32_t>(text.size());
-    for (size_t i = 0; i < headerSize; ++i)
-        packed[i] = static_cast<char>(size >> (8 * i));
+    packed.resize(limit + maximumHeaderSize);
+    const size_t headerSize = writeSize(static_cast<uint32_t>(text.size()), packed.data());
+    if (headerSize >= limit)
+        return false;
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream->avail_in = static_cast<uInt>(text.size());
     stream->next_out = reinterpret_cast<Bytef*>(packed.data() + headerSize);
@@ -97,11 +127,10 @@ bool TextPacker::pack(std::string_view text, std::string& packed, std::string_vi
 bool TextPacker::unpack(std::string_view packed, std::string& text, std::string_view dictionary)
 {
     text.clear();
-    if (packed.size() < headerSize)
-        return false;
     uint32_t size = 0;
-    for (size_t i = 0; i < headerSize; ++i)
-        size |= uint32_t(static_cast<unsigned char>(packed[i])) << (8 * i);
+    const size_t headerSize = readSize(packed, size);
+    if (!headerSize)
+        return false;
     thread_local Inflater inflater;
     z_stream* stream = inflater.stream();
     if (!stream)

@@ -12,8 +12,10 @@
 class TextPacker
 {
 public:
-    // Texts shorter than this stay as they are: deflate seldom saves room on them.
+    // Texts shorter than this stay as they are: deflate alone seldom saves room on them. With a
+    // dictionary, short texts such as addresses that share most of their bytes with it pack too.
     static constexpr size_t minimumSize = 96;
+    static constexpr size_t minimumSizeWithDictionary = 16;
     // The longest dictionary that counts (its last bytes, when longer).
     static constexpr size_t dictionarySize = 4096;
 

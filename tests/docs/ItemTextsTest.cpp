@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemTextsChange,
             },
             { std::nullopt, std::nullopt, "iid", "note", "extra" } },
         ChangeCase { "AFieldTakesAnotherFieldOfTheSameBlock", { "title", "link", std::nullopt, "note", "x" },
-            [](ItemTexts& t) { t.set(ItemTexts::Note, t.view(ItemTexts::Link)); },
-            { "title", "link", std::nullopt, "link", "x" } },
+            [](ItemTexts& t) { t.set(ItemTexts::Note, t.view(ItemTexts::Title)); },
+            { "title", "link", std::nullopt, "title", "x" } },
         ChangeCase { "AFieldTakesAPartOfItself",
             { "River crossing", "link", std::nullopt, std::nullopt, std::nullopt },
             [](ItemTexts& t) { t.set(ItemTexts::Title, t.view(ItemTexts::Title)->substr(6)); },
@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemTextsChange,
         ChangeCase { "AssignMovesViewsOfItsOwnBlock", { "title", "link", "iid", "note", std::nullopt },
             [](ItemTexts& t) {
                 t.assign({ t.view(ItemTexts::Iid), std::nullopt, t.view(ItemTexts::Title),
-                    t.view(ItemTexts::Link), t.view(ItemTexts::Link) });
+                    t.view(ItemTexts::Title), t.view(ItemTexts::Iid) });
             },
-            { "iid", std::nullopt, "title", "link", "link" } },
+            { "iid", std::nullopt, "title", "title", "iid" } },
         ChangeCase { "AssigningNothingEmptiesEveryField", { "title", "link", "iid", "note", "extra" },
             [](ItemTexts& t) { t.assign({}); }, {} },
         ChangeCase { "TextsKeepZeroBytesAndLineFeeds", {},
@@ -202,7 +202,7 @@ TEST_P(LongTexts, ReadBackExactlyAndTakeLessRoomWhenTheyRepeat)
     EXPECT_EQ(texts.get(ItemTexts::Note), c.note);
     EXPECT_EQ(texts.get(ItemTexts::Extra), c.extra);
     EXPECT_EQ(texts.view(ItemTexts::Title), title);
-    EXPECT_EQ(texts.view(ItemTexts::Link), link);
+    EXPECT_EQ(texts.get(ItemTexts::Link), link);
     const size_t plain = title.size() + link.size() + c.note.size() + c.extra.size();
     if (c.smaller)
         EXPECT_LT(texts.storedSize(), plain - plain / 4);
@@ -220,7 +220,7 @@ TEST_P(LongTexts, ReadBackExactlyAndTakeLessRoomWhenTheyRepeat)
     known.assign({ "old", "old link", "i-1", std::nullopt, "kept" });
     known.take(texts, { ItemTexts::Note, ItemTexts::Link });
     EXPECT_EQ(known.get(ItemTexts::Note), c.note);
-    EXPECT_EQ(known.view(ItemTexts::Link), link);
+    EXPECT_EQ(known.get(ItemTexts::Link), link);
     EXPECT_EQ(known.get(ItemTexts::Extra), "kept");
     EXPECT_TRUE(known.sameText(ItemTexts::Note, texts));
     known.set(ItemTexts::Note, "short");

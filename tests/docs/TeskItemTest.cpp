@@ -411,3 +411,36 @@ TEST(TeskItem, LongTextsOfADocumentReadBackWhateverItemCameFirstAndAfterAMerge)
 }
 
 }
+
+namespace {
+
+TEST(TeskItem, LinksPackedWithTheDocumentsDictionaryReadBackAndClearVisitedWhenTheyChange)
+{
+    TeskDocument document("news.tesk");
+    // The first item's link and description make the document's dictionary.
+    for (int i = 0; i < 3; ++i) {
+        auto item = delivered(document, { "Item " + std::to_string(i), "http://example.invalid/news/article/" + std::to_string(i) });
+        item->setNote(description("council"));
+        document.addItem(std::move(item), -1);
+    }
+    ASSERT_EQ(document.visibleItems().count(), 3u);
+    TeskItem* last = document.visibleItems().at(2);
+    EXPECT_EQ(last->link(), "http://example.invalid/news/article/2");
+    last->setVisited(true);
+
+    struct Step
+    {
+        const char* link;
+        bool visitedAfter;
+    };
+    const Step steps[] = { { "http://example.invalid/news/article/2", true },
+        { "http://example.invalid/news/article/2?moved", false } };
+    for (const Step& step : steps) {
+        document.addItem(delivered(document, { "Item 2", std::string(step.link) }), 0);
+        ASSERT_EQ(document.visibleItems().count(), 3u);
+        EXPECT_EQ(last->link(), step.link);
+        EXPECT_EQ(last->visited(), step.visitedAfter) << step.link;
+    }
+}
+
+}
