@@ -135,7 +135,8 @@ void ItemList::dropFromIndex(TeskItem& item)
     uint32_t gap = at;
     for (uint32_t next = (gap + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
         const uint32_t wanted = home(m_slots[next]->m_place.keyHash);
-        const bool staysBehind = gap <= next ? (gap < wanted && wanted <= next) : (gap < wanted || wanted <= next);
+        const bool staysBehind
+            = gap <= next ? (gap < wanted && wanted <= next) : (gap < wanted || wanted <= next);
         if (staysBehind)
             continue;
         m_slots[gap] = m_slots[next];
@@ -198,7 +199,8 @@ ItemList::Match ItemList::firstMatch(const TeskItem& delivered) const
     for (uint32_t at = home(hash); m_slots[at]; at = (at + 1) & mask) {
         const TeskItem* known = m_slots[at];
         const TeskItem::ListPlace& place = known->m_place;
-        if (place.key != key || place.keyHash != hash || known->compareLocked(delivered) == ItemMatch::Different)
+        if (place.key != key || place.keyHash != hash
+            || known->compareLocked(delivered) == ItemMatch::Different)
             continue;
         if (!best
             || std::pair(place.removedSide, place.position)
@@ -343,7 +345,9 @@ bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
     // the removed list; 0 days switches ageing off.
     if (days > 0) {
         const int64_t limit = int64_t(days) * 86400;
-        auto aged = [&](const TeskItem* item) { return std::llabs(int64_t(now) - int64_t(item->creation())) > limit; };
+        auto aged = [&](const TeskItem* item) {
+            return std::llabs(int64_t(now) - int64_t(item->creation())) > limit;
+        };
         std::vector<TeskItem*> keptVisible;
         for (TeskItem* item : visible) {
             if (aged(item)) {

@@ -4,8 +4,8 @@
 #include "docs/Forward.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +71,8 @@ public:
     // of one feed share words, phrases and the start of their links, which makes their texts
     // pack to about half of what each would alone. Any thread.
     std::string_view packingDictionary() const;
-    std::string_view packingDictionary(std::optional<std::string_view> link, std::optional<std::string_view> text);
+    std::string_view packingDictionary(
+        std::optional<std::string_view> link, std::optional<std::string_view> text);
 
 private:
     enum class Side : uint8_t { Visible, Removed };

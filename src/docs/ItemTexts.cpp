@@ -10,7 +10,8 @@ std::optional<ItemTexts::Stored> ItemTexts::stored(Field field) const
     if (!has(field))
         return std::nullopt;
     uint32_t start = field == Title ? 0 : m_ends[field - 1];
-    return Stored { std::string_view(m_bytes.get() + start, m_ends[field] - start), (m_packed & bit(field)) != 0 };
+    return Stored { std::string_view(m_bytes.get() + start, m_ends[field] - start),
+        (m_packed & bit(field)) != 0 };
 }
 
 ItemTexts::StoredFields ItemTexts::storedFields() const

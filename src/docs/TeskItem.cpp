@@ -5,7 +5,6 @@
 #include "docs/KeywordList.h"
 #include "docs/TeskDocument.h"
 #include "markup/DecodeText.h"
-#include "markup/MarkupWriter.h"
 #include "text/TextHelpers.h"
 
 #include <ctime>
@@ -251,36 +250,4 @@ void TeskItem::mergeFrom(const TeskItem& other)
         setRemoved(true);
     m_creation = other.m_creation.load();
     markChanged();
-}
-
-void TeskItem::writeItem(MarkupWriter& writer, int indent) const
-{
-    std::lock_guard guard(m_owner.itemLock());
-    writer.indent(indent);
-    writer.writeText("<item>");
-    writer.newline();
-    if (std::optional<std::string_view> title = m_texts.view(ItemTexts::Title))
-        writer.writeElement(indent + 1, "title", *title);
-    const std::string_view dictionary = m_owner.items().packingDictionary();
-    if (std::optional<std::string> link = m_texts.get(ItemTexts::Link, dictionary))
-        writer.writeElement(indent + 1, "link", *link);
-    if (std::optional<std::string_view> iid = m_texts.view(ItemTexts::Iid))
-        writer.writeElement(indent + 1, "iid", *iid);
-    if (std::optional<std::string> extra = m_texts.get(ItemTexts::Extra, dictionary))
-        writer.writeElement(indent + 1, "extra", *extra);
-    if (std::optional<std::string> note = m_texts.get(ItemTexts::Note, dictionary)) {
-        writer.indent(indent + 1);
-        writer.writeText("<note>");
-        if (note->find('\n') != std::string_view::npos)
-            writer.writeCdata(*note);
-        else
-            writer.writeValue(*note);
-        writer.writeText("</note>");
-        writer.newline();
-    }
-    if (uint32_t state = m_state)
-        writer.writeUnsignedElement(indent + 1, "state", state);
-    writer.writeUnsignedElement(indent + 1, "creation", m_creation);
-    writer.indent(indent);
-    writer.writeText("</item>");
 }

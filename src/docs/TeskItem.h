@@ -10,7 +10,6 @@
 #include <string_view>
 
 class ItemClickHandler;
-class MarkupWriter;
 
 // How a delivered item relates to a known one.
 enum class ItemMatch {
@@ -98,10 +97,6 @@ public:
     // Takes over what a newly delivered copy of this item brings.
     void mergeFrom(const TeskItem& other);
 
-    // The item's record in its document's state entry, at the indent, without a line end
-    // after it. Texts that the reader would not give back as they are go as character data.
-    void writeItem(MarkupWriter&, int indent) const;
-
     // The item's place in its owner's ItemList, kept by the list under the item lock.
     struct ListPlace
     {
@@ -113,8 +108,8 @@ public:
     };
 
 private:
-    // Restores an item's fields without marking the preferences changed.
-    friend class TeskDocument;
+    // Reads and writes an item's record without marking the preferences changed.
+    friend class TeskStateCodec;
     // Indexes items by their iid and title.
     friend class ItemList;
 

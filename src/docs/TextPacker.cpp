@@ -7,8 +7,8 @@
 
 namespace {
 
-// A 4 KB window (dictionarySize) and a small hash table: the texts are a few hundred bytes to a few kilobytes,
-// and each thread's streams stay at some tens of kilobytes.
+// A 4 KB window (dictionarySize) and a small hash table: the texts are a few hundred bytes to a few
+// kilobytes, and each thread's streams stay at some tens of kilobytes.
 constexpr int windowBits = 12;
 constexpr int memoryLevel = 5;
 // The packed form: the text's size (7 bits a byte, low bits first, the high bit marking that
@@ -18,8 +18,12 @@ constexpr size_t maximumHeaderSize = 5;
 class Deflater
 {
 public:
-    Deflater() { m_ready = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -windowBits, memoryLevel,
-                           Z_DEFAULT_STRATEGY) == Z_OK; }
+    Deflater()
+    {
+        m_ready
+            = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY)
+            == Z_OK;
+    }
     ~Deflater()
     {
         if (m_ready)

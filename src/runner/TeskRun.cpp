@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Ticker.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/TagId.h"
 #include "net/UrlParts.h"
@@ -83,7 +84,7 @@ int TeskRun::run()
     const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
     std::unique_ptr<TeskDocument> document;
     if (entry)
-        document = TeskDocument::fromStateEntry(*entry, state->format(), folder, now);
+        document = TeskStateCodec::read(*entry, state->format(), folder, now);
     if (!document)
         document = std::make_unique<TeskDocument>(fileName);
     document->setCollection(&environment.collection());

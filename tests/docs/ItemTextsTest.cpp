@@ -229,10 +229,9 @@ TEST_P(LongTexts, ReadBackExactlyAndTakeLessRoomWhenTheyRepeat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongTexts,
-    testing::Values(
-        LongTextCase { "ADescriptionOfRepeatedWords",
-            repeated("The council met at the harbour station to report on the winter storm. ", 8),
-            repeated("a&b <c> ", 20), true },
+    testing::Values(LongTextCase { "ADescriptionOfRepeatedWords",
+                        repeated("The council met at the harbour station to report on the winter storm. ", 8),
+                        repeated("a&b <c> ", 20), true },
         LongTextCase { "LineFeedsAndZeroBytesSurvive", repeated(std::string("line\n\0<two>]]>", 14), 8),
             repeated(std::string("\r\n\0", 3), 40), true },
         LongTextCase { "BytesThatDoNotShrinkStayAsTheyAre", scrambled(600), scrambled(97), false },

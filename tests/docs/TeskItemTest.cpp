@@ -419,7 +419,8 @@ TEST(TeskItem, LinksPackedWithTheDocumentsDictionaryReadBackAndClearVisitedWhenT
     TeskDocument document("news.tesk");
     // The first item's link and description make the document's dictionary.
     for (int i = 0; i < 3; ++i) {
-        auto item = delivered(document, { "Item " + std::to_string(i), "http://example.invalid/news/article/" + std::to_string(i) });
+        auto item = delivered(document,
+            { "Item " + std::to_string(i), "http://example.invalid/news/article/" + std::to_string(i) });
         item->setNote(description("council"));
         document.addItem(std::move(item), -1);
     }

@@ -47,7 +47,8 @@ TEST(TextPacker, RefusesTextsItCannotShrink)
 TEST(TextPacker, ADictionaryOfTheSameWordsPacksSmallerAndIsNeededToUnpack)
 {
     const std::string text = description();
-    const std::string dictionary = "The council met at the museum to report on the winter storm and the harbour. ";
+    const std::string dictionary
+        = "The council met at the museum to report on the winter storm and the harbour. ";
     std::string alone;
     std::string withDictionary;
     ASSERT_TRUE(TextPacker::pack(text, alone));

@@ -34,7 +34,7 @@ constexpr int itemsPerFeed = 50;
 // side by side with nimbrel-tesk earlier; the goal is at most half of it.
 constexpr double referenceKbPerFeed = 48.1;
 constexpr const char* referenceName = "newsboat";
-constexpr double goalKbPerFeed = referenceKbPerFeed / 2;
+constexpr double goalKbPerFeed = 24.0; // half of the reference, rounded down
 
 const char* const words[] = { "market", "river", "council", "storm", "festival", "engine", "garden",
     "harbour", "library", "station", "winter", "summit", "orchard", "bridge", "valley", "signal", "quarter",
