@@ -2,6 +2,7 @@
 // back restores to a document that writes exactly the same entry again.
 #include "core/Files.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
@@ -32,7 +33,7 @@ std::string written(const TeskDocument& document)
     MarkupWriter writer;
     if (!writer.open(path))
         std::abort();
-    document.writeState(writer, 0);
+    TeskStateCodec::write(document, writer, 0);
     if (!writer.close())
         std::abort();
     TextBuffer text;
@@ -47,7 +48,7 @@ std::unique_ptr<TeskDocument> restored(const std::string& entry)
     std::unique_ptr<MarkupNode> root = parseMarkup(buffer);
     if (!root || root->tag() != TagId::tesk)
         return nullptr;
-    return TeskDocument::fromStateEntry(*root, StateFormat::Current, folder(), Now);
+    return TeskStateCodec::read(*root, StateFormat::Current, folder(), Now);
 }
 
 }

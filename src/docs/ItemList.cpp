@@ -1,25 +1,48 @@
 #include "docs/ItemList.h"
 
 #include "docs/TeskItem.h"
+#include "docs/TextPacker.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
-namespace {
-
-size_t hashOf(std::string_view text)
-{
-    return std::hash<std::string_view> {}(text);
-}
-
-}
+using Key = TeskItem::ListPlace::Key;
 
 ItemList::~ItemList()
 {
     clear(true);
+    delete m_dictionary.load();
+}
+
+std::string_view ItemList::packingDictionary() const
+{
+    const std::string* current = m_dictionary.load(std::memory_order_acquire);
+    return current ? std::string_view(*current) : std::string_view();
+}
+
+std::string_view ItemList::packingDictionary(
+    std::optional<std::string_view> link, std::optional<std::string_view> text)
+{
+    const std::string* current = m_dictionary.load(std::memory_order_acquire);
+    if (current)
+        return *current;
+    if (!text || text->size() < TextPacker::minimumSize)
+        return {};
+    std::string candidate;
+    if (link) {
+        candidate = *link;
+        candidate += '\n';
+    }
+    candidate += *text;
+    candidate.resize(std::min<size_t>(candidate.size(), 1024));
+    auto made = std::make_unique<std::string>(std::move(candidate));
+    if (m_dictionary.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    // Another thread made it first.
+    return *current;
 }
 
 void ItemList::reserveOneMore(LockedList<TeskItem>& list)
@@ -40,58 +63,109 @@ void ItemList::append(Side side, TeskItem* item)
     target.append(item);
 }
 
-void ItemList::addToIndex(Entry& entry)
+void ItemList::insertSlot(TeskItem* item)
 {
-    const ItemTexts& texts = entry.item->m_texts;
-    if (entry.item->hasIid()) {
-        entry.key = Entry::Key::Iid;
-        entry.hash = hashOf(*texts.get(ItemTexts::Iid));
-        m_byIid.emplace(entry.hash, entry.item.get());
-    } else if (std::optional<std::string_view> title = texts.get(ItemTexts::Title)) {
-        entry.key = Entry::Key::Title;
-        entry.hash = hashOf(*title);
-        m_byTitle.emplace(entry.hash, entry.item.get());
-    } else {
-        entry.key = Entry::Key::None;
+    const uint32_t mask = m_capacity - 1;
+    uint32_t at = home(item->m_place.keyHash);
+    while (m_slots[at])
+        at = (at + 1) & mask;
+    m_slots[at] = item;
+}
+
+void ItemList::reindex(uint32_t count)
+{
+    uint32_t capacity = 8;
+    // At most three quarters full.
+    while (capacity - capacity / 4 < count)
+        capacity *= 2;
+    m_slots = std::make_unique<TeskItem*[]>(capacity);
+    m_capacity = capacity;
+    m_indexed = 0;
+    for (const LockedList<TeskItem>* side : { &m_visible, &m_removed }) {
+        const uint32_t size = side->count();
+        for (uint32_t i = 0; i < size; ++i) {
+            TeskItem* item = side->at(i);
+            if (item->m_place.key != Key::None) {
+                insertSlot(item);
+                ++m_indexed;
+            }
+        }
     }
 }
 
-void ItemList::dropFromIndex(Entry& entry)
+void ItemList::addToIndex(TeskItem& item)
 {
-    if (entry.key == Entry::Key::None)
-        return;
-    Index& index = entry.key == Entry::Key::Iid ? m_byIid : m_byTitle;
-    auto [first, last] = index.equal_range(entry.hash);
-    for (auto at = first; at != last; ++at) {
-        if (at->second == entry.item.get()) {
-            index.erase(at);
-            break;
-        }
+    const ItemTexts& texts = item.m_texts;
+    Key key = Key::None;
+    uint32_t hash = 0;
+    if (item.hasIid()) {
+        key = Key::Iid;
+        hash = texts.keyHash(ItemTexts::Iid);
+    } else if (texts.has(ItemTexts::Title)) {
+        key = Key::Title;
+        hash = texts.keyHash(ItemTexts::Title);
     }
-    entry.key = Entry::Key::None;
+    // Unkeyed while the table grows, so that reindex, which takes every keyed item of the
+    // lists, does not place it as well.
+    item.m_place.key = Key::None;
+    if (key == Key::None)
+        return;
+    if (m_indexed + 1 > m_capacity - m_capacity / 4)
+        reindex(m_indexed + 1);
+    item.m_place.key = key;
+    item.m_place.keyHash = hash;
+    insertSlot(&item);
+    ++m_indexed;
+}
+
+void ItemList::dropFromIndex(TeskItem& item)
+{
+    if (item.m_place.key == Key::None)
+        return;
+    item.m_place.key = Key::None;
+    const uint32_t mask = m_capacity - 1;
+    uint32_t at = home(item.m_place.keyHash);
+    while (m_slots[at] && m_slots[at] != &item)
+        at = (at + 1) & mask;
+    if (!m_slots[at])
+        return;
+    --m_indexed;
+    // Backward shift: later entries of the run move up into the gap unless their home lies
+    // after it, so that every entry stays reachable from its home without tombstones.
+    uint32_t gap = at;
+    for (uint32_t next = (gap + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
+        const uint32_t wanted = home(m_slots[next]->m_place.keyHash);
+        const bool staysBehind
+            = gap <= next ? (gap < wanted && wanted <= next) : (gap < wanted || wanted <= next);
+        if (staysBehind)
+            continue;
+        m_slots[gap] = m_slots[next];
+        gap = next;
+    }
+    m_slots[gap] = nullptr;
 }
 
 TeskItem* ItemList::adopt(std::unique_ptr<TeskItem> item, Side side, uint32_t position)
 {
-    TeskItem* raw = item.get();
-    Entry& entry = m_entries[raw];
-    entry.item = std::move(item);
-    entry.side = side;
-    entry.position = position;
-    addToIndex(entry);
+    TeskItem* raw = item.release();
+    TeskItem::ListPlace& place = raw->m_place;
+    place.listed = true;
+    place.removedSide = side == Side::Removed;
+    place.position = position;
+    addToIndex(*raw);
+    ++m_count;
     return raw;
 }
 
-void ItemList::erase(const TeskItem* item)
+void ItemList::erase(TeskItem* item)
 {
-    auto found = m_entries.find(item);
-    if (found == m_entries.end())
+    if (!item || !item->m_place.listed)
         return;
-    dropFromIndex(found->second);
-    std::unique_ptr<TeskItem> owned = std::move(found->second.item);
-    m_entries.erase(found);
-    // Deleted last: its destructor tells the script side, which may ask the list again.
-    owned.reset();
+    dropFromIndex(*item);
+    item->m_place.listed = false;
+    --m_count;
+    // Its destructor tells the script side, which may ask the list again.
+    delete item;
 }
 
 void ItemList::renumber(Side side, uint32_t first)
@@ -99,39 +173,44 @@ void ItemList::renumber(Side side, uint32_t first)
     const LockedList<TeskItem>& target = list(side);
     const uint32_t count = target.count();
     for (uint32_t i = first; i < count; ++i) {
-        Entry& entry = m_entries.at(target.at(i));
-        entry.side = side;
-        entry.position = i;
+        TeskItem::ListPlace& place = target.at(i)->m_place;
+        place.removedSide = side == Side::Removed;
+        place.position = i;
     }
 }
 
 ItemList::Match ItemList::firstMatch(const TeskItem& delivered) const
 {
     std::lock_guard guard(itemLock());
-    const Index* index = nullptr;
-    std::optional<std::string_view> key;
+    Key key = Key::None;
+    uint32_t hash = 0;
     if (delivered.hasIid()) {
-        index = &m_byIid;
-        key = delivered.m_texts.get(ItemTexts::Iid);
-    } else {
+        key = Key::Iid;
+        hash = delivered.m_texts.keyHash(ItemTexts::Iid);
+    } else if (delivered.m_texts.has(ItemTexts::Title)) {
         // Without an iid only an equal title makes two items the same.
-        index = &m_byTitle;
-        key = delivered.m_texts.get(ItemTexts::Title);
+        key = Key::Title;
+        hash = delivered.m_texts.keyHash(ItemTexts::Title);
     }
-    if (!key)
+    if (key == Key::None || !m_capacity)
         return {};
-    const Entry* best = nullptr;
-    auto [first, last] = index->equal_range(hashOf(*key));
-    for (auto at = first; at != last; ++at) {
-        if (at->second->compareLocked(delivered) == ItemMatch::Different)
+    const TeskItem* best = nullptr;
+    const uint32_t mask = m_capacity - 1;
+    for (uint32_t at = home(hash); m_slots[at]; at = (at + 1) & mask) {
+        const TeskItem* known = m_slots[at];
+        const TeskItem::ListPlace& place = known->m_place;
+        if (place.key != key || place.keyHash != hash
+            || known->compareLocked(delivered) == ItemMatch::Different)
             continue;
-        const Entry& entry = m_entries.at(at->second);
-        if (!best || std::pair(entry.side, entry.position) < std::pair(best->side, best->position))
-            best = &entry;
+        if (!best
+            || std::pair(place.removedSide, place.position)
+                < std::pair(best->m_place.removedSide, best->m_place.position))
+            best = known;
     }
     if (!best)
         return {};
-    return { best->item.get(), best->side == Side::Visible ? static_cast<int>(best->position) : -1 };
+    return { const_cast<TeskItem*>(best),
+        best->m_place.removedSide ? -1 : static_cast<int>(best->m_place.position) };
 }
 
 int ItemList::place(std::unique_ptr<TeskItem> item, int position)
@@ -167,6 +246,14 @@ void ItemList::restore(std::unique_ptr<TeskItem> item)
     append(side, adopt(std::move(item), side, list(side).count()));
 }
 
+void ItemList::moveToRemoved(TeskItem* item)
+{
+    item->setRemoved(true);
+    item->m_place.removedSide = true;
+    item->m_place.position = m_removed.count();
+    append(Side::Removed, item);
+}
+
 bool ItemList::removeVisible(uint32_t index, bool permanently)
 {
     std::lock_guard guard(itemLock());
@@ -176,15 +263,10 @@ bool ItemList::removeVisible(uint32_t index, bool permanently)
         return false;
     m_visible.removeAt(index);
     renumber(Side::Visible, index);
-    if (permanently) {
+    if (permanently)
         erase(item);
-    } else {
-        item->setRemoved(true);
-        Entry& entry = m_entries.at(item);
-        entry.side = Side::Removed;
-        entry.position = m_removed.count();
-        append(Side::Removed, item);
-    }
+    else
+        moveToRemoved(item);
     return true;
 }
 
@@ -203,13 +285,8 @@ void ItemList::clear(bool permanently)
             erase(item);
         return;
     }
-    for (TeskItem* item : visible) {
-        item->setRemoved(true);
-        Entry& entry = m_entries.at(item);
-        entry.side = Side::Removed;
-        entry.position = m_removed.count();
-        append(Side::Removed, item);
-    }
+    for (TeskItem* item : visible)
+        moveToRemoved(item);
 }
 
 void ItemList::rebuild(const std::vector<TeskItem*>& visible, const std::vector<TeskItem*>& removed)
@@ -223,6 +300,8 @@ void ItemList::rebuild(const std::vector<TeskItem*>& visible, const std::vector<
     };
     fill(Side::Visible, visible);
     fill(Side::Removed, removed);
+    // The index is made again at the size the items need now: a purge may have halved them.
+    reindex(m_indexed);
 }
 
 bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
@@ -266,7 +345,9 @@ bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
     // the removed list; 0 days switches ageing off.
     if (days > 0) {
         const int64_t limit = int64_t(days) * 86400;
-        auto aged = [&](const TeskItem* item) { return std::llabs(int64_t(now) - int64_t(item->creation())) > limit; };
+        auto aged = [&](const TeskItem* item) {
+            return std::llabs(int64_t(now) - int64_t(item->creation())) > limit;
+        };
         std::vector<TeskItem*> keptVisible;
         for (TeskItem* item : visible) {
             if (aged(item)) {
@@ -301,9 +382,9 @@ bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
 void ItemList::keysChanged(const TeskItem& item)
 {
     std::lock_guard guard(itemLock());
-    auto found = m_entries.find(&item);
-    if (found == m_entries.end())
+    if (!item.m_place.listed)
         return;
-    dropFromIndex(found->second);
-    addToIndex(found->second);
+    TeskItem& changed = const_cast<TeskItem&>(item);
+    dropFromIndex(changed);
+    addToIndex(changed);
 }

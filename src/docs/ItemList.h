@@ -3,10 +3,13 @@
 #include "core/LockedList.h"
 #include "docs/Forward.h"
 
-#include <cstdint>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The items of one Tesk: the visible list in display order and the removed list, owning every
@@ -16,7 +19,8 @@
 //
 // Everything here is guarded by the item lock, which is re-entrant; it is taken before the
 // removed list's own lock. Items tell their list when their iid or title changes (keysChanged),
-// so that the index follows renames.
+// so that the index follows renames. Each item keeps its own place (list, position, key), so
+// that an item costs the list a pointer in a list and one or two in the index.
 class ItemList
 {
 public:
@@ -59,26 +63,24 @@ public:
     // The item's iid or title changed; nothing for an item of no list.
     void keysChanged(const TeskItem&);
 
-    uint32_t size() const { return static_cast<uint32_t>(m_entries.size()); }
+    uint32_t size() const { return m_count; }
+
+    // The dictionary the items' texts are packed with (TextPacker); empty until the first
+    // description or extra long enough to pack comes. Then the item's link and that text (at
+    // most a kilobyte) make it, and it never changes, as every packed text depends on it. Items
+    // of one feed share words, phrases and the start of their links, which makes their texts
+    // pack to about half of what each would alone. Any thread.
+    std::string_view packingDictionary() const;
+    std::string_view packingDictionary(
+        std::optional<std::string_view> link, std::optional<std::string_view> text);
 
 private:
     enum class Side : uint8_t { Visible, Removed };
-    struct Entry
-    {
-        std::unique_ptr<TeskItem> item;
-        Side side { Side::Visible };
-        uint32_t position { 0 };
-        // What the item is indexed under: its iid, or without one its title.
-        enum class Key : uint8_t { None, Iid, Title } key { Key::None };
-        size_t hash { 0 };
-    };
-    using Index = std::unordered_multimap<size_t, TeskItem*>;
 
     TeskItem* adopt(std::unique_ptr<TeskItem>, Side, uint32_t position);
     void append(Side, TeskItem*);
-    void erase(const TeskItem*);
-    void addToIndex(Entry&);
-    void dropFromIndex(Entry&);
+    void erase(TeskItem*);
+    void moveToRemoved(TeskItem*);
     // Positions from `first` on, after the list changed there.
     void renumber(Side, uint32_t first);
     // Both lists replaced by the kept items, in order.
@@ -87,9 +89,21 @@ private:
     // Room for one more entry, doubling: the list itself grows two entries at a time.
     static void reserveOneMore(LockedList<TeskItem>&);
 
+    // The index: an open-addressing table of the items that have a key (an iid, or without one
+    // a title), each placed from the hash of its key, probed linearly. Items remember their key
+    // kind and hash, so the table holds bare pointers.
+    void addToIndex(TeskItem&);
+    void dropFromIndex(TeskItem&);
+    // A table with room for `count` items, holding every item of both lists.
+    void reindex(uint32_t count);
+    void insertSlot(TeskItem*);
+    uint32_t home(uint32_t hash) const { return hash & (m_capacity - 1); }
+
     LockedList<TeskItem> m_visible;
     LockedList<TeskItem> m_removed;
-    std::unordered_map<const TeskItem*, Entry> m_entries;
-    Index m_byIid;
-    Index m_byTitle;
+    uint32_t m_count { 0 };
+    std::unique_ptr<TeskItem*[]> m_slots;
+    uint32_t m_capacity { 0 }; // a power of two, or 0 before the first keyed item
+    uint32_t m_indexed { 0 };
+    std::atomic<const std::string*> m_dictionary { nullptr };
 };

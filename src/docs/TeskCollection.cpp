@@ -9,6 +9,7 @@
 #include "docs/StateStore.h"
 #include "docs/TeskDocument.h"
 #include "docs/TileView.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 
@@ -153,7 +154,7 @@ TeskDocument* TeskCollection::attach(std::unique_ptr<TeskDocument> owned)
 TeskDocument* TeskCollection::restoreEntry(const MarkupNode& entry, StateFormat format)
 {
     std::unique_ptr<TeskDocument> restored
-        = TeskDocument::fromStateEntry(entry, format, teskFolder(), currentTime(), m_services);
+        = TeskStateCodec::read(entry, format, teskFolder(), currentTime(), m_services);
     if (!restored)
         return nullptr;
     bool shown = entry.boolAt(true, TagId::visible);
@@ -464,12 +465,12 @@ void TeskCollection::writeEntries(MarkupWriter& writer, int indent) const
             last = document;
             continue;
         }
-        document->writeState(writer, indent);
+        TeskStateCodec::write(*document, writer, indent);
         writer.newline();
     }
     // The active Tesk is restored last at the next start, and so ends up above the others.
     if (last) {
-        last->writeState(writer, indent);
+        TeskStateCodec::write(*last, writer, indent);
         writer.newline();
     }
 }

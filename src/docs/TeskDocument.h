@@ -63,14 +63,6 @@ public:
     // is read again, up to 5 times in 1.5 seconds, until it holds "</tesk>". Answers whether
     // the file gave a tree.
     bool loadFile(std::string_view teskFolder);
-    // A document restored from its state entry, or null when the entry names no file of the
-    // Tesk folder.
-    static std::unique_ptr<TeskDocument> fromStateEntry(const MarkupNode& entry, StateFormat,
-        std::string_view teskFolder, uint32_t now, EngineServices services = {});
-    // The state entry at the indent, without a line end after it.
-    void writeState(MarkupWriter&, int indent) const;
-    // An item read from its record in the state entry, or null without a title.
-    std::unique_ptr<TeskItem> readItem(const MarkupNode& element, uint32_t now);
     // The script text; none before loadFile or when the file gave no tree.
     const std::optional<std::string>& scriptText() const { return m_scriptText; }
     // Whether the file carries a script of its own (not the default script).
@@ -221,6 +213,9 @@ public:
     void repaint() const;
 
 private:
+    // Reads and writes the document's state entry.
+    friend class TeskStateCodec;
+
     // From the download cache, else downloaded.
     void loadBanner(const std::string& url);
 

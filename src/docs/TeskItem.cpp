@@ -5,7 +5,6 @@
 #include "docs/KeywordList.h"
 #include "docs/TeskDocument.h"
 #include "markup/DecodeText.h"
-#include "markup/MarkupWriter.h"
 #include "text/TextHelpers.h"
 
 #include <ctime>
@@ -51,7 +50,7 @@ void TeskItem::storeTitle(std::string_view text, KeywordTest test)
 {
     std::lock_guard guard(m_owner.itemLock());
     if (test == KeywordTest::Yes)
-        testKeywords(m_texts.get(ItemTexts::Title), text);
+        testKeywords(m_texts.view(ItemTexts::Title), text);
     m_texts.set(ItemTexts::Title, text);
     keysChanged();
     m_sizeValid = false;
@@ -79,15 +78,22 @@ void TeskItem::setTitleAsRead(std::string_view text)
 std::optional<std::string> TeskItem::text(ItemTexts::Field field) const
 {
     std::lock_guard guard(m_owner.itemLock());
-    std::optional<std::string_view> text = m_texts.get(field);
-    return text ? std::optional<std::string>(*text) : std::nullopt;
+    return m_texts.get(field, m_owner.items().packingDictionary());
+}
+
+std::string_view TeskItem::packingDictionary(ItemTexts::Field field, std::string_view text) const
+{
+    ItemList& items = m_owner.items();
+    if (field != ItemTexts::Note && field != ItemTexts::Extra)
+        return items.packingDictionary();
+    return items.packingDictionary(m_texts.get(ItemTexts::Link, items.packingDictionary()), text);
 }
 
 void TeskItem::setText(ItemTexts::Field field, std::string_view text)
 {
     {
         std::lock_guard guard(m_owner.itemLock());
-        m_texts.set(field, text);
+        m_texts.set(field, text, packingDictionary(field, text));
         if (field == ItemTexts::Iid || field == ItemTexts::Title)
             keysChanged();
     }
@@ -212,57 +218,36 @@ void TeskItem::mergeFrom(const TeskItem& other)
     std::lock_guard guard(m_owner.itemLock());
     m_canPurge = m_canPurge || other.m_canPurge;
     m_fresh = true;
-    // The texts change together: one new block.
-    ItemTexts::Values texts = m_texts.values();
-    if (std::optional<std::string_view> title = other.m_texts.get(ItemTexts::Title)) {
-        if (texts[ItemTexts::Title] && m_owner.alertOnChanged() && *texts[ItemTexts::Title] != *title)
+    const std::optional<std::string_view> oldTitle = m_texts.view(ItemTexts::Title);
+    const std::optional<std::string_view> title = other.m_texts.view(ItemTexts::Title);
+    if (title) {
+        if (oldTitle && m_owner.alertOnChanged() && *oldTitle != *title)
             setAlerting(true);
         // The delivered title was cleaned when it was set; only the keyword test is left.
-        testKeywords(texts[ItemTexts::Title], *title);
-        texts[ItemTexts::Title] = title;
+        testKeywords(oldTitle, *title);
         m_sizeValid = false;
     }
-    std::optional<std::string_view> link = other.m_texts.get(ItemTexts::Link);
-    if (link && texts[ItemTexts::Link] && visited() && *texts[ItemTexts::Link] != *link)
-        setVisited(false);
-    texts[ItemTexts::Link] = link;
-    if (std::optional<std::string_view> note = other.m_texts.get(ItemTexts::Note))
-        texts[ItemTexts::Note] = note;
-    m_texts.assign(texts);
+    if (visited()) {
+        // A visited item whose link changed is new to the user again.
+        const std::string_view dictionary = m_owner.items().packingDictionary();
+        const std::optional<std::string> oldLink = m_texts.get(ItemTexts::Link, dictionary);
+        const std::optional<std::string> link = other.m_texts.get(ItemTexts::Link, dictionary);
+        if (link && oldLink && *oldLink != *link)
+            setVisited(false);
+    }
+    // The texts change together, into one new block; a packed note is taken over packed.
+    const bool newNote = other.m_texts.has(ItemTexts::Note);
+    if (title && newNote)
+        m_texts.take(other.m_texts, { ItemTexts::Title, ItemTexts::Link, ItemTexts::Note });
+    else if (title)
+        m_texts.take(other.m_texts, { ItemTexts::Title, ItemTexts::Link });
+    else if (newNote)
+        m_texts.take(other.m_texts, { ItemTexts::Link, ItemTexts::Note });
+    else
+        m_texts.take(other.m_texts, { ItemTexts::Link });
     keysChanged();
     if (other.removed())
         setRemoved(true);
     m_creation = other.m_creation.load();
     markChanged();
-}
-
-void TeskItem::writeItem(MarkupWriter& writer, int indent) const
-{
-    std::lock_guard guard(m_owner.itemLock());
-    writer.indent(indent);
-    writer.writeText("<item>");
-    writer.newline();
-    if (std::optional<std::string_view> title = m_texts.get(ItemTexts::Title))
-        writer.writeElement(indent + 1, "title", *title);
-    if (std::optional<std::string_view> link = m_texts.get(ItemTexts::Link))
-        writer.writeElement(indent + 1, "link", *link);
-    if (std::optional<std::string_view> iid = m_texts.get(ItemTexts::Iid))
-        writer.writeElement(indent + 1, "iid", *iid);
-    if (std::optional<std::string_view> extra = m_texts.get(ItemTexts::Extra))
-        writer.writeElement(indent + 1, "extra", *extra);
-    if (std::optional<std::string_view> note = m_texts.get(ItemTexts::Note)) {
-        writer.indent(indent + 1);
-        writer.writeText("<note>");
-        if (note->find('\n') != std::string_view::npos)
-            writer.writeCdata(*note);
-        else
-            writer.writeValue(*note);
-        writer.writeText("</note>");
-        writer.newline();
-    }
-    if (uint32_t state = m_state)
-        writer.writeUnsignedElement(indent + 1, "state", state);
-    writer.writeUnsignedElement(indent + 1, "creation", m_creation);
-    writer.indent(indent);
-    writer.writeText("</item>");
 }

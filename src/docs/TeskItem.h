@@ -10,7 +10,6 @@
 #include <string_view>
 
 class ItemClickHandler;
-class MarkupWriter;
 
 // How a delivered item relates to a known one.
 enum class ItemMatch {
@@ -98,13 +97,19 @@ public:
     // Takes over what a newly delivered copy of this item brings.
     void mergeFrom(const TeskItem& other);
 
-    // The item's record in its document's state entry, at the indent, without a line end
-    // after it. Texts that the reader would not give back as they are go as character data.
-    void writeItem(MarkupWriter&, int indent) const;
+    // The item's place in its owner's ItemList, kept by the list under the item lock.
+    struct ListPlace
+    {
+        uint32_t position { 0 };
+        uint32_t keyHash { 0 }; // of the key it is indexed under
+        bool listed { false };
+        bool removedSide { false };
+        enum class Key : uint8_t { None, Iid, Title } key { Key::None };
+    };
 
 private:
-    // Restores an item's fields without marking the preferences changed.
-    friend class TeskDocument;
+    // Reads and writes an item's record without marking the preferences changed.
+    friend class TeskStateCodec;
     // Indexes items by their iid and title.
     friend class ItemList;
 
@@ -117,10 +122,12 @@ private:
     // Alerts when the new title matches a keyword the old one did not.
     void testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle);
     std::optional<std::string> text(ItemTexts::Field) const;
+    // The dictionary a new text of the field packs with; a note or extra may make the owner's.
+    std::string_view packingDictionary(ItemTexts::Field, std::string_view text) const;
     void setText(ItemTexts::Field, std::string_view);
     void markChanged();
     void setStateBit(uint32_t bit, bool on);
-    bool hasIid() const { return m_texts.has(ItemTexts::Iid) && !m_texts.get(ItemTexts::Iid)->empty(); }
+    bool hasIid() const { return m_texts.has(ItemTexts::Iid) && !m_texts.view(ItemTexts::Iid)->empty(); }
 
     TeskDocument& m_owner;
     ItemClickHandler* m_scriptItem { nullptr };
@@ -132,4 +139,5 @@ private:
     std::atomic<bool> m_fresh { false };
     std::atomic<bool> m_sizeValid { false };
     Size m_size;
+    ListPlace m_place;
 };

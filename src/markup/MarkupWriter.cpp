@@ -160,16 +160,22 @@ bool MarkupWriter::closeElement(int level, std::string_view name)
 namespace {
 
 template <typename WriteValue>
-bool writeLine(MarkupWriter& writer, int level, std::string_view name, WriteValue writeValue)
+bool writeInline(MarkupWriter& writer, std::string_view name, WriteValue writeValue)
 {
-    bool ok = writer.indent(level);
-    ok = writer.writeText("<") && ok;
+    bool ok = writer.writeText("<");
     ok = writer.writeText(name) && ok;
     ok = writer.writeText(">") && ok;
     ok = writeValue() && ok;
     ok = writer.writeText("</") && ok;
     ok = writer.writeText(name) && ok;
-    ok = writer.writeText(">") && ok;
+    return writer.writeText(">") && ok;
+}
+
+template <typename WriteValue>
+bool writeLine(MarkupWriter& writer, int level, std::string_view name, WriteValue writeValue)
+{
+    bool ok = writer.indent(level);
+    ok = writeInline(writer, name, writeValue) && ok;
     return writer.newline() && ok;
 }
 
@@ -193,4 +199,25 @@ bool MarkupWriter::writeUnsignedElement(int level, std::string_view name, uint32
 bool MarkupWriter::writeBoolElement(int level, std::string_view name, bool value)
 {
     return writeLine(*this, level, name, [&] { return writeBool(value); });
+}
+
+bool MarkupWriter::writeMultilineElement(int level, std::string_view name, std::string_view value)
+{
+    return writeLine(*this, level, name,
+        [&] { return value.find('\n') != std::string_view::npos ? writeCdata(value) : writeValue(value); });
+}
+
+bool MarkupWriter::writeInlineElement(std::string_view name, std::string_view value)
+{
+    return writeInline(*this, name, [&] { return writeValue(value); });
+}
+
+bool MarkupWriter::writeInlineInt(std::string_view name, int32_t value)
+{
+    return writeInline(*this, name, [&] { return writeInt(value); });
+}
+
+bool MarkupWriter::writeInlineUnsigned(std::string_view name, uint32_t value)
+{
+    return writeInline(*this, name, [&] { return writeUnsigned(value); });
 }

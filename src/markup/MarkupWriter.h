@@ -60,6 +60,14 @@ public:
     bool writeIntElement(int level, std::string_view name, int32_t value);
     bool writeUnsignedElement(int level, std::string_view name, uint32_t value);
     bool writeBoolElement(int level, std::string_view name, bool value);
+    // writeElement, but a value of several lines always goes as character data, whose line ends
+    // the reader keeps as they are.
+    bool writeMultilineElement(int level, std::string_view name, std::string_view value);
+    // "<name>", the value, "</name>" within a line: no tabs, no line end. The text form goes
+    // through writeValue.
+    bool writeInlineElement(std::string_view name, std::string_view value);
+    bool writeInlineInt(std::string_view name, int32_t value);
+    bool writeInlineUnsigned(std::string_view name, uint32_t value);
     // level tabs, "<name>" or "</name>", CR LF.
     bool openElement(int level, std::string_view name);
     bool closeElement(int level, std::string_view name);

@@ -14,6 +14,7 @@
 #include "script/RefreshTimeLimit.h"
 #include "text/TextBuffer.h"
 
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -143,6 +144,9 @@ void Settings::releaseTree()
 {
     std::lock_guard guard(m_saveLock);
     m_root.reset();
+    // The parsed file is the largest thing a start leaves behind: its pages go back to the
+    // system instead of staying with the allocator, which would keep them for good.
+    malloc_trim(0);
 }
 
 void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) const

@@ -5,6 +5,7 @@
 #include "core/LockedList.h"
 #include "core/Ticker.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/TagId.h"
 #include "runner/JsonText.h"
@@ -132,7 +133,7 @@ int FolderRun::run()
                 || !std::binary_search(names.begin(), names.end(), std::string(*file)))
                 continue;
             std::unique_ptr<TeskDocument> document
-                = TeskDocument::fromStateEntry(*entry, state->format(), folder, now, environment.services());
+                = TeskStateCodec::read(*entry, state->format(), folder, now, environment.services());
             if (!document)
                 continue;
             placed.insert(document->fileName());

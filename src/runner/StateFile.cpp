@@ -1,4 +1,5 @@
 #include "runner/StateFile.h"
+#include "docs/TeskStateCodec.h"
 
 #include "core/Files.h"
 #include "markup/MarkupNode.h"
@@ -184,7 +185,7 @@ void StateFile::writeEntries(MarkupWriter& writer, int indent) const
     for (const MarkupNode* entry : entries()) {
         std::optional<std::string_view> file = entry->valueAt(TagId::file);
         if (const TeskDocument* document = file ? takeDocument(*file) : nullptr) {
-            document->writeState(writer, indent);
+            TeskStateCodec::write(*document, writer, indent);
             writer.newline();
         } else if (m_others == Others::Keep) {
             writeNode(writer, *entry, indent);
@@ -192,7 +193,7 @@ void StateFile::writeEntries(MarkupWriter& writer, int indent) const
         }
     }
     for (const TeskDocument* document : pending) {
-        document->writeState(writer, indent);
+        TeskStateCodec::write(*document, writer, indent);
         writer.newline();
     }
 }

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Ticker.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/TagId.h"
 #include "net/UrlParts.h"
@@ -83,7 +84,7 @@ int TeskRun::run()
     const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
     std::unique_ptr<TeskDocument> document;
     if (entry)
-        document = TeskDocument::fromStateEntry(*entry, state->format(), folder, now, environment.services());
+        document = TeskStateCodec::read(*entry, state->format(), folder, now, environment.services());
     if (!document)
         document = std::make_unique<TeskDocument>(fileName, environment.services());
     document->setCollection(&environment.collection());

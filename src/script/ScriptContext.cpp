@@ -366,7 +366,7 @@ void ScriptContext::engineLoop()
         task = {};
         lock.lock();
     }
-    std::deque<Task> dropped;
+    std::list<Task> dropped;
     dropped.swap(m_tasks);
     m_threadEnded = true;
     lock.unlock();

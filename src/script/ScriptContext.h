@@ -6,7 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <functional>
 #include <future>
 #include <memory>
@@ -165,7 +165,8 @@ private:
     // The engine thread and its work.
     std::mutex m_taskMutex;
     std::condition_variable m_taskAdded;
-    std::deque<Task> m_tasks;
+    // A list: it takes no memory while empty, as it is in most contexts (a deque holds a block).
+    std::list<Task> m_tasks;
     bool m_ending { false };
     bool m_threadEnded { false };
     std::thread m_thread;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -18,8 +19,7 @@ Owned owned(const ItemTexts& texts)
 {
     Owned result;
     for (size_t field = 0; field < ItemTexts::FieldCount; ++field) {
-        if (std::optional<std::string_view> text = texts.get(static_cast<Field>(field)))
-            result[field] = std::string(*text);
+        result[field] = texts.get(static_cast<Field>(field));
     }
     return result;
 }
@@ -87,21 +87,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemTextsChange,
             },
             { std::nullopt, std::nullopt, "iid", "note", "extra" } },
         ChangeCase { "AFieldTakesAnotherFieldOfTheSameBlock", { "title", "link", std::nullopt, "note", "x" },
-            [](ItemTexts& t) { t.set(ItemTexts::Iid, t.get(ItemTexts::Note)); },
-            { "title", "link", "note", "note", "x" } },
+            [](ItemTexts& t) { t.set(ItemTexts::Note, t.view(ItemTexts::Title)); },
+            { "title", "link", std::nullopt, "title", "x" } },
         ChangeCase { "AFieldTakesAPartOfItself",
             { "River crossing", "link", std::nullopt, std::nullopt, std::nullopt },
-            [](ItemTexts& t) { t.set(ItemTexts::Title, t.get(ItemTexts::Title)->substr(6)); },
+            [](ItemTexts& t) { t.set(ItemTexts::Title, t.view(ItemTexts::Title)->substr(6)); },
             { "crossing", "link", std::nullopt, std::nullopt, std::nullopt } },
-        ChangeCase { "AssignSwapsViewsOfItsOwnBlock", { "title", "link", "iid", "note", std::nullopt },
+        ChangeCase { "AssignMovesViewsOfItsOwnBlock", { "title", "link", "iid", "note", std::nullopt },
             [](ItemTexts& t) {
-                ItemTexts::Values values = t.values();
-                std::swap(values[ItemTexts::Title], values[ItemTexts::Note]);
-                values[ItemTexts::Extra] = values[ItemTexts::Link];
-                values[ItemTexts::Link] = std::nullopt;
-                t.assign(values);
+                t.assign({ t.view(ItemTexts::Iid), std::nullopt, t.view(ItemTexts::Title),
+                    t.view(ItemTexts::Title), t.view(ItemTexts::Iid) });
             },
-            { "note", std::nullopt, "iid", "title", "link" } },
+            { "iid", std::nullopt, "title", "title", "iid" } },
         ChangeCase { "AssigningNothingEmptiesEveryField", { "title", "link", "iid", "note", "extra" },
             [](ItemTexts& t) { t.assign({}); }, {} },
         ChangeCase { "TextsKeepZeroBytesAndLineFeeds", {},
@@ -146,14 +143,99 @@ TEST(ItemTexts, SameTextComparesPresentTextsAndFollowsEveryChange)
         second.set(ItemTexts::Iid, step.secondIid);
     }
     // A change through assign, and one of another field, count as well.
-    ItemTexts::Values values = first.values();
-    values[ItemTexts::Iid] = "moved";
-    first.assign(values);
+    first.assign({ first.view(ItemTexts::Title), std::nullopt, "moved", std::nullopt, std::nullopt });
     EXPECT_FALSE(first.sameText(ItemTexts::Iid, second));
     second.set(ItemTexts::Note, "note");
     second.set(ItemTexts::Iid, "moved");
     EXPECT_TRUE(first.sameText(ItemTexts::Iid, second));
     EXPECT_FALSE(first.sameText(ItemTexts::Note, second));
 }
+
+}
+
+namespace {
+
+std::string repeated(std::string_view text, size_t times)
+{
+    std::string result;
+    for (size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Bytes that deflate cannot shrink: every byte value, shuffled by a fixed rule.
+std::string scrambled(size_t size)
+{
+    std::string text(size, '\0');
+    uint32_t state = 20261213;
+    for (char& byte : text) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 23);
+    }
+    return text;
+}
+
+struct LongTextCase
+{
+    const char* name;
+    std::string note;
+    std::string extra;
+    bool smaller; // whether the block holds fewer bytes than the texts
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LongTexts : public testing::TestWithParam<LongTextCase>
+{
+};
+
+TEST_P(LongTexts, ReadBackExactlyAndTakeLessRoomWhenTheyRepeat)
+{
+    const LongTextCase& c = GetParam();
+    const std::string title = "River crossing closed";
+    const std::string link = "http://example.invalid/news/1";
+    ItemTexts texts;
+    texts.assign({ title, link, std::nullopt, c.note, c.extra });
+    EXPECT_EQ(texts.get(ItemTexts::Note), c.note);
+    EXPECT_EQ(texts.get(ItemTexts::Extra), c.extra);
+    EXPECT_EQ(texts.view(ItemTexts::Title), title);
+    EXPECT_EQ(texts.get(ItemTexts::Link), link);
+    const size_t plain = title.size() + link.size() + c.note.size() + c.extra.size();
+    if (c.smaller)
+        EXPECT_LT(texts.storedSize(), plain - plain / 4);
+    else
+        EXPECT_EQ(texts.storedSize(), plain);
+
+    // Other fields change around the long ones; they stay as they were.
+    texts.set(ItemTexts::Iid, "i-1");
+    texts.set(ItemTexts::Title, std::nullopt);
+    EXPECT_EQ(texts.get(ItemTexts::Note), c.note);
+    EXPECT_EQ(texts.get(ItemTexts::Extra), c.extra);
+
+    // A copy delivered again takes them over, and a set one replaces them.
+    ItemTexts known;
+    known.assign({ "old", "old link", "i-1", std::nullopt, "kept" });
+    known.take(texts, { ItemTexts::Note, ItemTexts::Link });
+    EXPECT_EQ(known.get(ItemTexts::Note), c.note);
+    EXPECT_EQ(known.get(ItemTexts::Link), link);
+    EXPECT_EQ(known.get(ItemTexts::Extra), "kept");
+    EXPECT_TRUE(known.sameText(ItemTexts::Note, texts));
+    known.set(ItemTexts::Note, "short");
+    EXPECT_EQ(known.get(ItemTexts::Note), "short");
+    EXPECT_FALSE(known.sameText(ItemTexts::Note, texts));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongTexts,
+    testing::Values(LongTextCase { "ADescriptionOfRepeatedWords",
+                        repeated("The council met at the harbour station to report on the winter storm. ", 8),
+                        repeated("a&b <c> ", 20), true },
+        LongTextCase { "LineFeedsAndZeroBytesSurvive", repeated(std::string("line\n\0<two>]]>", 14), 8),
+            repeated(std::string("\r\n\0", 3), 40), true },
+        LongTextCase { "BytesThatDoNotShrinkStayAsTheyAre", scrambled(600), scrambled(97), false },
+        LongTextCase { "ShortTextsStayAsTheyAre", repeated("ab", 47), repeated("x", 95), false }),
+    [](const testing::TestParamInfo<LongTextCase>& info) { return std::string(info.param.name); });
 
 }

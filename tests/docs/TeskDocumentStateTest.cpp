@@ -8,6 +8,7 @@
 #include "docs/KeywordList.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
@@ -150,6 +151,11 @@ TEST_F(TeskFolder, AMissingFileGivesUpAfterFiveReads)
     EXPECT_EQ(document.title(), "");
 }
 
+// A note long enough to be kept packed.
+const std::string LongNote = "line one\nline <two> and the river rose over the harbour wall; "
+                             "and the river rose over the harbour wall; and the river rose over the "
+                             "harbour wall; and the river rose over the harbour wall.";
+
 // A state entry as Nimbrel writes it, with values that only character data keeps intact.
 const std::string StateEntry
     = "\t<tesk>\r\n"
@@ -178,7 +184,9 @@ const std::string StateEntry
       "\t\t\t\t<link><![CDATA[http://x/?a=1&b=2]]></link>\r\n"
       "\t\t\t\t<iid><![CDATA[<42>]]></iid>\r\n"
       "\t\t\t\t<extra><![CDATA[a&b]]></extra>\r\n"
-      "\t\t\t\t<note><![CDATA[line one\nline <two>]]></note>\r\n"
+      "\t\t\t\t<note><![CDATA["
+    + LongNote
+    + "]]></note>\r\n"
       "\t\t\t\t<state>1</state>\r\n"
       "\t\t\t\t<creation>1699990000</creation>\r\n"
       "\t\t\t</item>\r\n"
@@ -196,13 +204,14 @@ TEST_F(TeskFolder, AStateEntryIsWrittenBackByteForByte)
     addFile("news.tesk", NewsFile);
     auto entry = parsed(StateEntry);
     ASSERT_TRUE(entry);
-    auto document = TeskDocument::fromStateEntry(*entry, StateFormat::Current, teskFolder(), Now);
+    auto document = TeskStateCodec::read(*entry, StateFormat::Current, teskFolder(), Now);
     ASSERT_TRUE(document);
     ASSERT_TRUE(document->loadFile(teskFolder()));
     FakeTile tile;
     tile.shown = true;
     document->setTile(&tile);
-    EXPECT_EQ(written([&](MarkupWriter& writer) { document->writeState(writer, 1); }), StateEntry);
+    EXPECT_EQ(
+        written([&](MarkupWriter& writer) { TeskStateCodec::write(*document, writer, 1); }), StateEntry);
     document->setTile(nullptr);
 }
 
@@ -210,7 +219,7 @@ TEST_F(TeskFolder, AStateEntryRestoresItsValues)
 {
     addFile("news.tesk", NewsFile);
     auto entry = parsed(StateEntry);
-    auto document = TeskDocument::fromStateEntry(*entry, StateFormat::Current, teskFolder(), Now);
+    auto document = TeskStateCodec::read(*entry, StateFormat::Current, teskFolder(), Now);
     ASSERT_TRUE(document);
     TileLayout layout = document->layout();
     EXPECT_EQ(layout.nx, 3);
@@ -232,7 +241,7 @@ TEST_F(TeskFolder, AStateEntryRestoresItsValues)
     EXPECT_EQ(item->link(), "http://x/?a=1&b=2");
     EXPECT_EQ(item->iid(), "<42>");
     EXPECT_EQ(item->extra(), "a&b");
-    EXPECT_EQ(item->note(), "line one\nline <two>");
+    EXPECT_EQ(item->note(), LongNote);
     EXPECT_TRUE(item->visited());
     EXPECT_EQ(item->creation(), 1699990000u);
     // Restored items never alert, though the title holds a keyword and new items alert.
@@ -247,13 +256,13 @@ TEST_F(TeskFolder, AnEntryOfAnEarlierVersionCountsColumnsFromOne)
 {
     addFile("a.tesk", "<tesk/>");
     auto entry = parsed("<tesk><file>a.tesk</file><nx>5</nx><ny>5</ny><zx>0</zx><zy>5</zy></tesk>");
-    auto earlier = TeskDocument::fromStateEntry(*entry, StateFormat::Earlier, teskFolder(), Now);
+    auto earlier = TeskStateCodec::read(*entry, StateFormat::Earlier, teskFolder(), Now);
     ASSERT_TRUE(earlier);
     EXPECT_EQ(earlier->layout().nx, 4);
     EXPECT_EQ(earlier->layout().ny, 5);
     EXPECT_EQ(earlier->layout().zx, -1);
     EXPECT_EQ(earlier->layout().zy, 5);
-    auto current = TeskDocument::fromStateEntry(*entry, StateFormat::Current, teskFolder(), Now);
+    auto current = TeskStateCodec::read(*entry, StateFormat::Current, teskFolder(), Now);
     EXPECT_EQ(current->layout().nx, 5);
 }
 
@@ -278,7 +287,7 @@ TEST_P(ZoomedSize, FallsBackToTheNormalSizeThenSevenByTwo)
     TemporaryFolder folder;
     writeFile(folder.file("a.tesk"), "<tesk/>");
     auto entry = parsed(std::string("<tesk><file>a.tesk</file>") + GetParam().sizes + "</tesk>");
-    auto document = TeskDocument::fromStateEntry(*entry, StateFormat::Current, folder.path() + "/", Now);
+    auto document = TeskStateCodec::read(*entry, StateFormat::Current, folder.path() + "/", Now);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->layout().zw, GetParam().zw);
     EXPECT_EQ(document->layout().zh, GetParam().zh);
@@ -292,20 +301,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomedSize,
 TEST_F(TeskFolder, AnEntryWithoutFileOrWithAFileNotInTheFolderGivesNoDocument)
 {
     addFile("a.tesk", "<tesk/>");
-    EXPECT_FALSE(TeskDocument::fromStateEntry(
-        *parsed("<tesk><nx>1</nx></tesk>"), StateFormat::Current, teskFolder(), Now));
-    EXPECT_FALSE(TeskDocument::fromStateEntry(
+    EXPECT_FALSE(
+        TeskStateCodec::read(*parsed("<tesk><nx>1</nx></tesk>"), StateFormat::Current, teskFolder(), Now));
+    EXPECT_FALSE(TeskStateCodec::read(
         *parsed("<tesk><file>b.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now));
 }
 
 TEST_F(TeskFolder, TheLastRefreshIsNeverInTheFutureAndWithoutOneTheTeskIsDue)
 {
     addFile("a.tesk", "<tesk/>");
-    auto future = TeskDocument::fromStateEntry(
+    auto future = TeskStateCodec::read(
         *parsed("<tesk><file>a.tesk</file><lastrefresh>1800000000</lastrefresh></tesk>"),
         StateFormat::Current, teskFolder(), Now);
     EXPECT_EQ(future->lastRefresh(), Now);
-    auto missing = TeskDocument::fromStateEntry(
+    auto missing = TeskStateCodec::read(
         *parsed("<tesk><file>a.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now);
     EXPECT_EQ(missing->lastRefresh(), Now - 4 * 3600);
     EXPECT_EQ(missing->keywords(), nullptr);
@@ -316,11 +325,11 @@ TEST_F(TeskFolder, ItemRecordsWithoutTitleAreDroppedAndFutureCreationsClamped)
 {
     addFile("a.tesk", "<tesk/>");
     auto document
-        = TeskDocument::fromStateEntry(*parsed("<tesk><file>a.tesk</file><items>"
-                                               "<item><link>http://x</link><creation>5</creation></item>"
-                                               "<item><title>t</title><creation>1800000000</creation></item>"
-                                               "<item><title>u</title></item>"
-                                               "</items></tesk>"),
+        = TeskStateCodec::read(*parsed("<tesk><file>a.tesk</file><items>"
+                                       "<item><link>http://x</link><creation>5</creation></item>"
+                                       "<item><title>t</title><creation>1800000000</creation></item>"
+                                       "<item><title>u</title></item>"
+                                       "</items></tesk>"),
             StateFormat::Current, teskFolder(), Now);
     ASSERT_EQ(document->visibleItems().count(), 2u);
     EXPECT_EQ(document->visibleItems().at(0)->creation(), Now);
@@ -331,7 +340,7 @@ TEST_F(TeskFolder, AMinimalDocumentWritesOnlyTheAlwaysPresentLines)
 {
     TeskDocument document("a.tesk");
     document.setLastRefresh(12);
-    EXPECT_EQ(written([&](MarkupWriter& writer) { document.writeState(writer, 1); }),
+    EXPECT_EQ(written([&](MarkupWriter& writer) { TeskStateCodec::write(document, writer, 1); }),
         "\t<tesk>\r\n"
         "\t\t<file>a.tesk</file>\r\n"
         "\t\t<nx>0</nx><ny>0</ny><nw>0</nw><nh>0</nh><zx>0</zx><zy>0</zy><zw>0</zw><zh>0</zh>\r\n"
@@ -351,11 +360,11 @@ TEST(ItemRecord, ANoteWithCarriageReturnsReadsBackWithLineFeeds)
     TeskItem item(document, 7);
     item.setTitleAsRead("t");
     item.setNote("a\r\nb");
-    std::string record = written([&](MarkupWriter& writer) { item.writeItem(writer, 0); });
+    std::string record = written([&](MarkupWriter& writer) { TeskStateCodec::writeItem(item, writer, 0); });
     EXPECT_EQ(record,
         "<item>\r\n\t<title>t</title>\r\n\t<note><![CDATA[a\r\nb]]></note>\r\n\t<creation>7</creation>\r\n</"
         "item>");
-    auto read = document.readItem(*parsed(record), Now);
+    auto read = TeskStateCodec::readItem(document, *parsed(record), Now);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->note(), "a\nb");
 }
@@ -414,18 +423,18 @@ TEST_F(TeskFolder, AFileNamedInAnotherCaseIsFoundUnderItsLowerCaseName)
     EXPECT_EQ(TeskDocument::pathInFolder(teskFolder(), "morning.tesk"), teskFolder() + "Morning.TESK");
     TeskDocument document("morning.tesk");
     EXPECT_TRUE(document.loadFile(teskFolder()));
-    EXPECT_TRUE(TeskDocument::fromStateEntry(
+    EXPECT_TRUE(TeskStateCodec::read(
         *parsed("<tesk><file>morning.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now));
 }
 
 TEST_F(TeskFolder, AHiddenTileStaysHiddenWithoutATile)
 {
     addFile("a.tesk", "<tesk/>");
-    auto document = TeskDocument::fromStateEntry(
+    auto document = TeskStateCodec::read(
         *parsed("<tesk><file>a.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now);
     document->setShownWithoutTile(false);
     EXPECT_NE(written([&](MarkupWriter& writer) {
-        document->writeState(writer, 0);
+        TeskStateCodec::write(*document, writer, 0);
     }).find("<visible>false</visible>"),
         std::string::npos);
 }

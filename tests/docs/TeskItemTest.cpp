@@ -374,3 +374,74 @@ TEST(Purge, ClearsTheFreshFlagOfEveryItemThatStays)
 }
 
 }
+
+namespace {
+
+std::string description(const char* subject)
+{
+    std::string text;
+    for (int i = 0; i < 5; ++i)
+        text += std::string("The ") + subject + " met at the harbour station to report on the winter storm. ";
+    return text;
+}
+
+TEST(TeskItem, LongTextsOfADocumentReadBackWhateverItemCameFirstAndAfterAMerge)
+{
+    TeskDocument document("news.tesk");
+    const std::string first = description("council");
+    const std::string second = description("museum board");
+    auto a = delivered(document, { "A" });
+    a->setNote(first);
+    auto b = delivered(document, { "B" });
+    b->setNote(second);
+    b->setExtra(first + second);
+    document.addItem(std::move(b), 0);
+    document.addItem(std::move(a), 0);
+    ASSERT_EQ(document.visibleItems().count(), 2u);
+    EXPECT_EQ(document.visibleItems().at(0)->note(), first);
+    EXPECT_EQ(document.visibleItems().at(1)->note(), second);
+    EXPECT_EQ(document.visibleItems().at(1)->extra(), first + second);
+
+    // A copy delivered again brings a new description, taken over as it is kept.
+    auto again = delivered(document, { "A" });
+    again->setNote(second);
+    document.addItem(std::move(again), 0);
+    ASSERT_EQ(document.visibleItems().count(), 2u);
+    EXPECT_EQ(document.visibleItems().at(0)->note(), second);
+}
+
+}
+
+namespace {
+
+TEST(TeskItem, LinksPackedWithTheDocumentsDictionaryReadBackAndClearVisitedWhenTheyChange)
+{
+    TeskDocument document("news.tesk");
+    // The first item's link and description make the document's dictionary.
+    for (int i = 0; i < 3; ++i) {
+        auto item = delivered(document,
+            { "Item " + std::to_string(i), "http://example.invalid/news/article/" + std::to_string(i) });
+        item->setNote(description("council"));
+        document.addItem(std::move(item), -1);
+    }
+    ASSERT_EQ(document.visibleItems().count(), 3u);
+    TeskItem* last = document.visibleItems().at(2);
+    EXPECT_EQ(last->link(), "http://example.invalid/news/article/2");
+    last->setVisited(true);
+
+    struct Step
+    {
+        const char* link;
+        bool visitedAfter;
+    };
+    const Step steps[] = { { "http://example.invalid/news/article/2", true },
+        { "http://example.invalid/news/article/2?moved", false } };
+    for (const Step& step : steps) {
+        document.addItem(delivered(document, { "Item 2", std::string(step.link) }), 0);
+        ASSERT_EQ(document.visibleItems().count(), 3u);
+        EXPECT_EQ(last->link(), step.link);
+        EXPECT_EQ(last->visited(), step.visitedAfter) << step.link;
+    }
+}
+
+}

@@ -104,6 +104,27 @@ TEST_F(MarkupWriterTest, WritesTheLinesOfAFile)
     EXPECT_EQ(entries(), std::vector<std::string> { "out.xml" });
 }
 
+TEST_F(MarkupWriterTest, WritesSeveralElementsOnOneLineAndKeepsLineEndsOfMultilineValues)
+{
+    MarkupWriter writer;
+    ASSERT_TRUE(writer.open(path("out.xml")));
+    EXPECT_TRUE(writer.indent(1));
+    EXPECT_TRUE(writer.writeInlineInt("nx", -3));
+    EXPECT_TRUE(writer.writeInlineUnsigned("nw", 4294967295u));
+    EXPECT_TRUE(writer.writeInlineElement("name", "a<b"));
+    EXPECT_TRUE(writer.writeInlineElement("value", "plain"));
+    EXPECT_TRUE(writer.newline());
+    EXPECT_TRUE(writer.writeMultilineElement(1, "note", "one line"));
+    EXPECT_TRUE(writer.writeMultilineElement(1, "note", "line one\nline two"));
+    EXPECT_TRUE(writer.writeMultilineElement(1, "note", "x]]>y"));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(contentOf(path("out.xml")),
+        "\t<nx>-3</nx><nw>4294967295</nw><name><![CDATA[a<b]]></name><value>plain</value>\r\n"
+        "\t<note>one line</note>\r\n"
+        "\t<note><![CDATA[line one\nline two]]></note>\r\n"
+        "\t<note><![CDATA[x]]]]><![CDATA[>y]]></note>\r\n");
+}
+
 TEST_F(MarkupWriterTest, EveryOperationFailsWhenNotOpen)
 {
     MarkupWriter writer;

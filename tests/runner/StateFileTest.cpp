@@ -2,6 +2,7 @@
 
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "net/NetworkSettings.h"
 #include "prefs/Settings.h"
@@ -118,7 +119,7 @@ TEST_F(StateFileTest, TheRunsEntryReplacesItsOwnAndOtherEntriesAreKeptAsTheyRead
     const MarkupNode* entry = state.entryFor("news.tesk");
     ASSERT_NE(entry, nullptr);
     std::unique_ptr<TeskDocument> document
-        = TeskDocument::fromStateEntry(*entry, state.format(), m_folder.path() + "/", Now);
+        = TeskStateCodec::read(*entry, state.format(), m_folder.path() + "/", Now);
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(document->loadFile(m_folder.path() + "/"));
     EXPECT_TRUE(document->alertOnNew());

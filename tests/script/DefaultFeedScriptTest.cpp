@@ -21,6 +21,7 @@
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "docs/TileView.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupWriter.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptDiagnostics.h"
@@ -103,7 +104,7 @@ std::string stateOf(TeskDocument& document, const TemporaryFolder& folder)
     // The state entry as the preferences file holds it, under one name for both.
     MarkupWriter writer;
     if (writer.open(folder.file("entry.xml"))) {
-        document.writeState(writer, 0);
+        TeskStateCodec::write(document, writer, 0);
         writer.close();
     }
     std::string entry = folder.read("entry.xml");

@@ -5,6 +5,7 @@
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
@@ -48,7 +49,7 @@ public:
     { }
     void writeEntries(MarkupWriter& writer, int indent) const override
     {
-        m_document.writeState(writer, indent);
+        TeskStateCodec::write(m_document, writer, indent);
         writer.newline();
     }
 
@@ -99,7 +100,7 @@ TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHo
     while (stateEntry && !(stateEntry->isElement() && stateEntry->text() == "tesk"))
         stateEntry = stateEntry->nextSibling();
     ASSERT_TRUE(stateEntry);
-    auto restored = TeskDocument::fromStateEntry(
+    auto restored = TeskStateCodec::read(
         *stateEntry, StateFormat::Current, teskFolder, static_cast<uint32_t>(std::time(nullptr)));
     ASSERT_TRUE(restored);
     EXPECT_EQ(titles(restored->visibleItems()),

@@ -5,6 +5,7 @@
 #include "core/Process.h"
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "prefs/Settings.h"
@@ -81,7 +82,7 @@ public:
     void writeEntries(MarkupWriter& writer, int indent) const override
     {
         for (const auto& document : documents) {
-            document->writeState(writer, indent);
+            TeskStateCodec::write(*document, writer, indent);
             writer.newline();
         }
     }
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
         std::string teskFolder = root + "/mytesks/";
         for (const MarkupNode* entry = settings->root()->find(TagId::tesk);
              entry && entry->tag() == TagId::tesk; entry = entry->nextSibling()) {
-            if (auto document = TeskDocument::fromStateEntry(*entry, StateFormat::Current, teskFolder, Now))
+            if (auto document = TeskStateCodec::read(*entry, StateFormat::Current, teskFolder, Now))
                 entries.documents.push_back(std::move(document));
         }
         double load = milliseconds(Clock::now() - start);

@@ -1,0 +1,99 @@
+#include "docs/TextPacker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string Sentence = "The council met at the harbour station to report on the winter storm. ";
+
+std::string description()
+{
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += Sentence;
+    return text;
+}
+
+TEST(TextPacker, UnpacksWhatItPackedOnEveryThread)
+{
+    const std::string text = description();
+    std::string packed;
+    ASSERT_TRUE(TextPacker::pack(text, packed));
+    EXPECT_LE(packed.size(), text.size() - text.size() / 8);
+    std::string unpacked;
+    ASSERT_TRUE(TextPacker::unpack(packed, unpacked));
+    EXPECT_EQ(unpacked, text);
+    // A thread of its own has streams of its own; the packed form is the same everywhere.
+    std::string other;
+    bool unpackedThere = false;
+    std::thread([&] { unpackedThere = TextPacker::unpack(packed, other); }).join();
+    EXPECT_TRUE(unpackedThere);
+    EXPECT_EQ(other, text);
+}
+
+TEST(TextPacker, RefusesTextsItCannotShrink)
+{
+    std::string packed;
+    EXPECT_FALSE(TextPacker::pack(std::string(TextPacker::minimumSize - 1, 'a'), packed));
+    std::string unique;
+    for (int i = 0; i < 256; ++i)
+        unique += static_cast<char>((i * 167) & 0xff);
+    EXPECT_FALSE(TextPacker::pack(unique, packed));
+}
+
+TEST(TextPacker, ADictionaryOfTheSameWordsPacksSmallerAndIsNeededToUnpack)
+{
+    const std::string text = description();
+    const std::string dictionary
+        = "The council met at the museum to report on the winter storm and the harbour. ";
+    std::string alone;
+    std::string withDictionary;
+    ASSERT_TRUE(TextPacker::pack(text, alone));
+    ASSERT_TRUE(TextPacker::pack(text, withDictionary, dictionary));
+    EXPECT_LT(withDictionary.size(), alone.size());
+    std::string unpacked;
+    ASSERT_TRUE(TextPacker::unpack(withDictionary, unpacked, dictionary));
+    EXPECT_EQ(unpacked, text);
+    EXPECT_FALSE(TextPacker::unpack(withDictionary, unpacked)) << "refers to words before its start";
+}
+
+struct DamageCase
+{
+    const char* name;
+    std::string (*damage)(std::string packed);
+};
+
+class DamagedPacking : public testing::TestWithParam<DamageCase>
+{
+};
+
+TEST_P(DamagedPacking, IsRefusedWithNothingUnpacked)
+{
+    const std::string text = description();
+    std::string packed;
+    ASSERT_TRUE(TextPacker::pack(text, packed));
+    std::string unpacked = "before";
+    EXPECT_FALSE(TextPacker::unpack(GetParam().damage(packed), unpacked));
+    EXPECT_EQ(unpacked, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPacking,
+    testing::Values(DamageCase { "Empty", [](std::string) { return std::string(); } },
+        DamageCase { "CutShort", [](std::string p) { return p.substr(0, p.size() / 2); } },
+        DamageCase { "SizeTooLarge",
+            [](std::string p) {
+                p[0] = static_cast<char>(p[0] + 1);
+                return p;
+            } },
+        DamageCase { "SizeTooSmall",
+            [](std::string p) {
+                p[0] = static_cast<char>(p[0] - 1);
+                return p;
+            } },
+        DamageCase { "BytesAfterTheEnd", [](std::string p) { return p + "tail"; } }),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+}
