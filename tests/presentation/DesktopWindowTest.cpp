@@ -2,6 +2,7 @@
 // real pointer input through xdotool.
 
 #include "core/Files.h"
+#include "presentation/NimbrelProcess.h"
 #include "presentation/XSession.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
@@ -11,15 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -67,80 +61,25 @@ bool eventually(const std::function<bool()>& condition, std::chrono::seconds lim
 class DesktopWindows : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_session.isRunning()) << "Xvfb did not start";
-        ::chmod(m_runtime.path().c_str(), 0700);
-        std::string key
-            = m_config.path() + "/nimbrel/registry/HKEY_LOCAL_MACHINE/Software/Varnhold Inc/Nimbrel";
-        ASSERT_TRUE(createFolders(key));
-        ASSERT_TRUE(createFolders(m_root + "/mytesks"));
-        writeFile(key + "/RootDir", m_root + std::string(1, '\0'));
-        writeFile(key + "/Build", std::string("5659") + std::string(1, '\0'));
-    }
+    void SetUp() override { ASSERT_TRUE(m_session.isRunning()) << "Xvfb did not start"; }
 
-    void TearDown() override { stop(); }
-
-    void addTesk(const std::string& name, const std::string& body)
-    {
-        writeFile(m_root + "/mytesks/" + name,
-            "<tesk><identity><title>" + name + "</title></identity>" + body + "</tesk>");
-    }
-
-    void start()
-    {
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            std::string v = *entry;
-            if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0
-                || v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("XDG_", 0) == 0)
-                continue;
-            variables.push_back(v);
-        }
-        variables.push_back("DISPLAY=" + m_session.display());
-        variables.push_back("XDG_CONFIG_HOME=" + m_config.path());
-        variables.push_back("XDG_DATA_HOME=" + m_data.path());
-        variables.push_back("XDG_RUNTIME_DIR=" + m_runtime.path());
-        std::vector<char*> envp;
-        for (std::string& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string program = std::string(NIMBREL_BIN_DIR) + "/nimbrel";
-        char* argv[] = { program.data(), nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        std::string log = m_logs.file("nimbrel.log");
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        ASSERT_EQ(posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
+    void addTesk(const std::string& name, const std::string& body) { m_nimbrel.addTesk(name, body); }
+    void start() { ASSERT_TRUE(m_nimbrel.start()); }
     // Ends the program as a signal does (the quit sequence saves the preferences).
-    void stop()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGTERM);
-        bool ended = eventually([&] { return ::waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, 30s);
-        if (!ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        m_pid = -1;
-    }
+    void stop() { m_nimbrel.terminate(); }
 
-    std::vector<Rect> windows() const { return m_session.visibleWindows(m_pid); }
+    std::vector<Rect> windows() const { return m_session.visibleWindows(m_nimbrel.pid()); }
     bool waitFor(const std::function<bool(const std::vector<Rect>&)>& condition)
     {
-        return m_session.waitForWindows(m_pid, condition);
+        return m_session.waitForWindows(m_nimbrel.pid(), condition);
     }
-    std::string log() const { return readFile(m_logs.file("nimbrel.log")); }
-    std::string preferences() const { return readFile(m_root + "/preferences.xml"); }
+    std::string log() const { return m_nimbrel.log(); }
+    std::string preferences() const { return m_nimbrel.preferences(); }
 
     XSession m_session;
-    TemporaryFolder m_config, m_data, m_runtime, m_logs;
-    std::string m_root = m_data.path() + "/nimbrel";
-    pid_t m_pid { -1 };
+    NimbrelProcess m_nimbrel { m_session.display() };
+    TemporaryFolder m_logs;
+    std::string m_root = m_nimbrel.root();
 };
 
 TEST_F(DesktopWindows, AStartWithoutPreferencesFramesTheGridAt50And63)
