@@ -118,8 +118,10 @@ void TeskItem::setDeliveredTexts(
         ItemTexts::Dictionaries dictionaries;
         dictionaries[ItemTexts::Title] = dictionaries[ItemTexts::Iid] = dictionaries[ItemTexts::Link]
             = items.packingDictionary();
-        dictionaries[ItemTexts::Note] = note ? items.packingDictionary(link, note) : items.packingDictionary();
-        dictionaries[ItemTexts::Extra] = extra ? items.packingDictionary(link, extra) : items.packingDictionary();
+        dictionaries[ItemTexts::Note]
+            = note ? items.packingDictionary(link, note) : items.packingDictionary();
+        dictionaries[ItemTexts::Extra]
+            = extra ? items.packingDictionary(link, extra) : items.packingDictionary();
         m_texts.assign(values, dictionaries, known ? &known->m_texts : nullptr);
     }
     markChanged();

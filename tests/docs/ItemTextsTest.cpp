@@ -269,7 +269,8 @@ const std::string sharedDictionary = "http://example.invalid/articles/2024/12/00
 TEST_P(AssignBesideKnown, ReadsBackTheDeliveredTexts)
 {
     const KnownCase& c = GetParam();
-    const std::string link = "http://example.invalid/articles/2024/12/0042.html?from=the-front-page-of-the-site";
+    const std::string link
+        = "http://example.invalid/articles/2024/12/0042.html?from=the-front-page-of-the-site";
     ItemTexts known;
     known.assign({ "Title", link, "iid-1", c.knownNote, std::nullopt }, c.knownDictionary);
 
@@ -291,9 +292,8 @@ TEST_P(AssignBesideKnown, ReadsBackTheDeliveredTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AssignBesideKnown,
-    testing::Values(
-        KnownCase { "SameNote", repeated("Storm warning for the coast tonight. ", 6), sharedDictionary,
-            repeated("Storm warning for the coast tonight. ", 6) },
+    testing::Values(KnownCase { "SameNote", repeated("Storm warning for the coast tonight. ", 6),
+                        sharedDictionary, repeated("Storm warning for the coast tonight. ", 6) },
         KnownCase { "ChangedNote", repeated("Storm warning for the coast tonight. ", 6), sharedDictionary,
             repeated("Storm warning lifted for the coast. ", 6) },
         KnownCase { "NoteOnlyOnTheKnownSide", repeated("Storm warning for the coast tonight. ", 6),
@@ -311,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AssignBesideKnown,
 // dictionary would make it smaller.
 TEST(ItemTexts, AssignTakesTheKnownPackedFormOfAnEqualText)
 {
-    const std::string link = "http://example.invalid/articles/2024/12/0042.html?"
-        + repeated("section=the-front-page&", 5);
+    const std::string link
+        = "http://example.invalid/articles/2024/12/0042.html?" + repeated("section=the-front-page&", 5);
     ItemTexts known;
     known.assign({ "Title", link, std::nullopt, std::nullopt, std::nullopt });
     ASSERT_LT(known.storedSize(), 5 + link.size()); // packed, without a dictionary

@@ -318,9 +318,9 @@ TEST(TeskFoodReader, ARefreshOfKnownItemsReadsBackWhatItDelivered)
             + rssItem("Brand new", base + "5.html", windy) + "</rss>");
 
     EXPECT_EQ(visible(document),
-        std::vector<Expected>({ { "Same", base + "1.html", "-", calm }, { "New note", base + "2.html", "-", windy },
-            { "New link", base + "3b.html", "-", calm }, { "Note dropped", base + "4.html", "-", calm },
-            { "Brand new", base + "5.html", "-", windy } }));
+        std::vector<Expected>({ { "Same", base + "1.html", "-", calm },
+            { "New note", base + "2.html", "-", windy }, { "New link", base + "3b.html", "-", calm },
+            { "Note dropped", base + "4.html", "-", calm }, { "Brand new", base + "5.html", "-", windy } }));
     std::lock_guard guard(document.itemLock());
     const std::vector<bool> visited { true, true, false, true, false };
     for (uint32_t i = 0; i < visited.size(); ++i)
