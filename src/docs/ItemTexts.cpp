@@ -71,6 +71,25 @@ void ItemTexts::assign(const Values& values, std::string_view dictionary)
     rebuild(fields);
 }
 
+void ItemTexts::assign(const Values& values, const Dictionaries& dictionaries, const ItemTexts* known)
+{
+    StoredFields fields;
+    std::array<std::string, FieldCount> rooms;
+    std::string unpacked;
+    for (size_t field = 0; field < FieldCount; ++field) {
+        const std::optional<std::string_view>& value = values[field];
+        if (known && value && (known->m_packed & bit(static_cast<Field>(field)))) {
+            const std::optional<Stored> knownText = known->stored(static_cast<Field>(field));
+            if (TextPacker::unpack(knownText->bytes, unpacked, dictionaries[field]) && unpacked == *value) {
+                fields[field] = knownText;
+                continue;
+            }
+        }
+        fields[field] = prepare(static_cast<Field>(field), value, rooms[field], dictionaries[field]);
+    }
+    rebuild(fields);
+}
+
 void ItemTexts::take(const ItemTexts& other, std::initializer_list<Field> taken)
 {
     StoredFields fields = storedFields();

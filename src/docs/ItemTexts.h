@@ -35,6 +35,12 @@ public:
     void set(Field, std::optional<std::string_view>, std::string_view dictionary = {});
     // Replaces every text at once. The values may lie in this block.
     void assign(const Values&, std::string_view dictionary = {});
+    // Replaces every text at once, each field packed with its own dictionary. A text that `known`
+    // (a block of the same owner) holds packed and equal is taken in that packed form: unpacking
+    // to compare costs a fraction of packing again, and an item delivered again mostly brings
+    // the texts it had.
+    using Dictionaries = std::array<std::string_view, FieldCount>;
+    void assign(const Values&, const Dictionaries&, const ItemTexts* known);
     // Takes the other's fields as they stand there (present or absent), keeping the rest; both
     // use the same dictionary.
     void take(const ItemTexts& other, std::initializer_list<Field>);

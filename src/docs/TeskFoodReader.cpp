@@ -350,13 +350,9 @@ FeedReading Reader::read()
             KeywordPause pause(m_document);
             delivered->setFresh(true);
             delivered->setTitle(*titleText);
-            delivered->setLink(link.value_or(std::string()));
             if (identifier)
                 delivered->setIid(*identifier);
-            if (note)
-                delivered->setNote(*note);
-            if (extra)
-                delivered->setExtra(*extra);
+            delivered->setDeliveredTexts(link.value_or(std::string()), note, extra);
         }
         m_document.addItem(std::move(delivered), output);
         ++output;

@@ -100,6 +100,33 @@ void TeskItem::setText(ItemTexts::Field field, std::string_view text)
     markChanged();
 }
 
+void TeskItem::setDeliveredTexts(
+    std::string_view link, std::optional<std::string_view> note, std::optional<std::string_view> extra)
+{
+    {
+        std::lock_guard guard(m_owner.itemLock());
+        ItemList& items = m_owner.items();
+        const TeskItem* known = items.firstMatch(*this).item;
+        ItemTexts::Values values;
+        values[ItemTexts::Title] = m_texts.view(ItemTexts::Title);
+        values[ItemTexts::Iid] = m_texts.view(ItemTexts::Iid);
+        values[ItemTexts::Link] = link;
+        values[ItemTexts::Note] = note;
+        values[ItemTexts::Extra] = extra;
+        // The dictionaries the texts would get set one by one: the link's before a note or extra
+        // can make the owner's.
+        ItemTexts::Dictionaries dictionaries;
+        dictionaries[ItemTexts::Title] = dictionaries[ItemTexts::Iid] = dictionaries[ItemTexts::Link]
+            = items.packingDictionary();
+        dictionaries[ItemTexts::Note]
+            = note ? items.packingDictionary(link, note) : items.packingDictionary();
+        dictionaries[ItemTexts::Extra]
+            = extra ? items.packingDictionary(link, extra) : items.packingDictionary();
+        m_texts.assign(values, dictionaries, known ? &known->m_texts : nullptr);
+    }
+    markChanged();
+}
+
 std::optional<std::string> TeskItem::title() const
 {
     return text(ItemTexts::Title);

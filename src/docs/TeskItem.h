@@ -49,6 +49,11 @@ public:
     void setNote(std::string_view);
     std::optional<std::string> note() const;
     bool hasNote() const;
+    // A delivered item's link, note and extra in one go, after its title and iid. A text that the
+    // known item it will merge with holds the same keeps that item's packed form, so that a
+    // refresh of unchanged items packs nothing again.
+    void setDeliveredTexts(
+        std::string_view link, std::optional<std::string_view> note, std::optional<std::string_view> extra);
 
     bool alerting() const { return m_alerting; }
     // Setting true also makes the owner alert.

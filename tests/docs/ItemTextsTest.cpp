@@ -239,3 +239,98 @@ INSTANTIATE_TEST_SUITE_P(Cases, LongTexts,
     [](const testing::TestParamInfo<LongTextCase>& info) { return std::string(info.param.name); });
 
 }
+
+namespace {
+
+struct KnownCase
+{
+    const char* name;
+    std::optional<std::string> knownNote; // the known block's note (its link is always `link` below)
+    std::string knownDictionary;
+    std::optional<std::string> note; // the delivered note
+};
+
+void PrintTo(const KnownCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AssignBesideKnown : public testing::TestWithParam<KnownCase>
+{
+};
+
+const std::string sharedDictionary = "http://example.invalid/articles/2024/12/0000.html\n"
+    + repeated("The council met at the harbour station to report on the winter storm. ", 10);
+
+}
+
+// Whatever the known block holds, the delivered texts read back exactly with the dictionary
+// the block is read with, and the title and iid are never packed.
+TEST_P(AssignBesideKnown, ReadsBackTheDeliveredTexts)
+{
+    const KnownCase& c = GetParam();
+    const std::string link
+        = "http://example.invalid/articles/2024/12/0042.html?from=the-front-page-of-the-site";
+    ItemTexts known;
+    known.assign({ "Title", link, "iid-1", c.knownNote, std::nullopt }, c.knownDictionary);
+
+    const std::string title = "Title";
+    ItemTexts::Dictionaries dictionaries;
+    dictionaries.fill(sharedDictionary);
+    ItemTexts texts;
+    texts.assign({ title, link, "iid-1", c.note, std::nullopt }, dictionaries, &known);
+    EXPECT_EQ(texts.view(ItemTexts::Title), title);
+    EXPECT_EQ(texts.view(ItemTexts::Iid), "iid-1");
+    EXPECT_EQ(texts.get(ItemTexts::Link, sharedDictionary), link);
+    EXPECT_EQ(texts.get(ItemTexts::Note, sharedDictionary), c.note);
+    EXPECT_FALSE(texts.has(ItemTexts::Extra));
+    // Without a known block the texts are the same.
+    ItemTexts alone;
+    alone.assign({ title, link, "iid-1", c.note, std::nullopt }, dictionaries, nullptr);
+    for (Field field : { ItemTexts::Link, ItemTexts::Note })
+        EXPECT_EQ(texts.get(field, sharedDictionary), alone.get(field, sharedDictionary));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignBesideKnown,
+    testing::Values(KnownCase { "SameNote", repeated("Storm warning for the coast tonight. ", 6),
+                        sharedDictionary, repeated("Storm warning for the coast tonight. ", 6) },
+        KnownCase { "ChangedNote", repeated("Storm warning for the coast tonight. ", 6), sharedDictionary,
+            repeated("Storm warning lifted for the coast. ", 6) },
+        KnownCase { "NoteOnlyOnTheKnownSide", repeated("Storm warning for the coast tonight. ", 6),
+            sharedDictionary, std::nullopt },
+        KnownCase { "NoteOnlyOnTheDeliveredSide", std::nullopt, sharedDictionary,
+            repeated("Storm warning for the coast tonight. ", 6) },
+        KnownCase { "KnownPackedWithoutADictionary", repeated("Storm warning for the coast tonight. ", 6), "",
+            repeated("Storm warning for the coast tonight. ", 6) },
+        KnownCase { "SamePrefixDifferentEnd", repeated("Storm warning for the coast tonight. ", 6) + "A",
+            sharedDictionary, repeated("Storm warning for the coast tonight. ", 6) + "B" }),
+    [](const testing::TestParamInfo<KnownCase>& info) { return std::string(info.param.name); });
+
+// A text the known block holds packed and equal is taken in that packed form: a link the known
+// block packed before a dictionary existed keeps its size, where packing it again with the
+// dictionary would make it smaller.
+TEST(ItemTexts, AssignTakesTheKnownPackedFormOfAnEqualText)
+{
+    const std::string link
+        = "http://example.invalid/articles/2024/12/0042.html?" + repeated("section=the-front-page&", 5);
+    ItemTexts known;
+    known.assign({ "Title", link, std::nullopt, std::nullopt, std::nullopt });
+    ASSERT_LT(known.storedSize(), 5 + link.size()); // packed, without a dictionary
+
+    ItemTexts::Dictionaries dictionaries;
+    dictionaries.fill(link);
+    ItemTexts repacked;
+    repacked.assign({ "Title", link, std::nullopt, std::nullopt, std::nullopt }, dictionaries, nullptr);
+    ASSERT_NE(repacked.storedSize(), known.storedSize());
+
+    ItemTexts texts;
+    texts.assign({ "Title", link, std::nullopt, std::nullopt, std::nullopt }, dictionaries, &known);
+    EXPECT_EQ(texts.storedSize(), known.storedSize());
+    EXPECT_EQ(texts.get(ItemTexts::Link, link), link);
+
+    // A different text is packed anew.
+    const std::string other = link + "&page=2";
+    texts.assign({ "Title", other, std::nullopt, std::nullopt, std::nullopt }, dictionaries, &known);
+    EXPECT_EQ(texts.get(ItemTexts::Link, link), other);
+    EXPECT_LT(texts.storedSize(), known.storedSize());
+}

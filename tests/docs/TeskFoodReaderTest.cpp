@@ -274,6 +274,59 @@ TEST(TeskFoodReader, PurgeElementMovesUndeliveredItemsAfterTheRefresh)
     EXPECT_EQ(document.removedItems().at(0)->title(), "Gone from the feed");
 }
 
+namespace {
+
+std::string longText(const std::string& words)
+{
+    std::string text;
+    while (text.size() < 400)
+        text += words;
+    // The reader trims the last space.
+    text.pop_back();
+    return text;
+}
+
+std::string rssItem(const std::string& title, const std::string& link, const std::string& description)
+{
+    return "<item><title>" + title + "</title><link>" + link + "</link><description>" + description
+        + "</description></item>";
+}
+
+}
+
+// A refresh brings the items known from the one before, some with the same long texts and some
+// with other ones: every item reads back what this refresh delivered, and a visited item whose
+// link changed is unvisited.
+TEST(TeskFoodReader, ARefreshOfKnownItemsReadsBackWhatItDelivered)
+{
+    const std::string base = "http://news.example.invalid/articles/2024/12/";
+    const std::string calm = longText("The council met at the harbour to report on the storm. ");
+    const std::string windy = longText("Gales reached the coast overnight and the ferry stayed in. ");
+    TeskDocument document("feed.tesk");
+    TeskFoodReader::read(document,
+        "<rss>" + rssItem("Same", base + "1.html", calm) + rssItem("New note", base + "2.html", calm)
+            + rssItem("New link", base + "3.html", calm) + rssItem("Note dropped", base + "4.html", calm)
+            + "</rss>");
+    {
+        std::lock_guard guard(document.itemLock());
+        for (uint32_t i = 0; i < document.visibleItems().count(); ++i)
+            document.visibleItems().at(i)->setVisited(true);
+    }
+    TeskFoodReader::read(document,
+        "<rss>" + rssItem("Same", base + "1.html", calm) + rssItem("New note", base + "2.html", windy)
+            + rssItem("New link", base + "3b.html", calm) + rssItem("Note dropped", base + "4.html", "")
+            + rssItem("Brand new", base + "5.html", windy) + "</rss>");
+
+    EXPECT_EQ(visible(document),
+        std::vector<Expected>({ { "Same", base + "1.html", "-", calm },
+            { "New note", base + "2.html", "-", windy }, { "New link", base + "3b.html", "-", calm },
+            { "Note dropped", base + "4.html", "-", calm }, { "Brand new", base + "5.html", "-", windy } }));
+    std::lock_guard guard(document.itemLock());
+    const std::vector<bool> visited { true, true, false, true, false };
+    for (uint32_t i = 0; i < visited.size(); ++i)
+        EXPECT_EQ(document.visibleItems().at(i)->visited(), visited[i]) << i;
+}
+
 TEST(TeskFoodReader, WithoutPurgeElementNothingIsPurged)
 {
     for (const char* feed : { "<rss><purge></purge><item><title>A</title></item></rss>",
