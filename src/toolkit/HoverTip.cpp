@@ -107,7 +107,8 @@ void HoverTip::showTip(
     m_title = std::string(*title);
     m_body = body ? std::string(*body) : std::string();
     Size size = measure(MeasureWidth);
-    m_canvas->setBounds(nullptr, placement(x, y, size));
+    m_area = placement(x, y, size);
+    m_canvas->setBounds(nullptr, m_area);
     if (m_recentlyShown) {
         m_graceCountdown = GraceTicks;
         m_showCountdown = 0;
@@ -170,7 +171,11 @@ bool HoverTip::isActive() const
 
 bool HoverTip::pointerLeft(Point pointer) const
 {
-    Rect area = m_canvas->bounds();
+    // Measured from where the tip placed itself, not from the canvas's bounds: while the
+    // window is being mapped the window system reports positions (its frame's origin, an
+    // earlier place) that are not where the tip shows, and a tip judged by one would be
+    // hidden under a resting pointer.
+    const Rect& area = m_area;
     return pointer.x < area.left - LeaveDistance || pointer.x > area.right - 1 + LeaveDistance
         || pointer.y < area.top - LeaveDistance || pointer.y > area.bottom - 1 + LeaveDistance;
 }

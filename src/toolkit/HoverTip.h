@@ -87,6 +87,8 @@ private:
     MonitorList& m_monitors;
     std::unique_ptr<Canvas> m_canvas;
     std::unique_ptr<Font> m_font;
+    // Where the current tip was placed, in screen pixels.
+    Rect m_area;
     std::optional<std::string> m_title;
     std::string m_body;
     int m_kind { 0 };

@@ -272,6 +272,47 @@ TEST_F(DesktopTrayEndToEnd, TilesAndBarsShowTheirTipsAfterTheDelayAndTheTipGoesW
     }
 }
 
+TEST_F(DesktopTrayEndToEnd, ASecondTipInTheSameRunOpensAfterTheFirstHasGone)
+{
+    m_nimbrel.addTesk("quiet.tesk", "");
+    m_session.moveTo({ 900, 600 });
+    ASSERT_TRUE(m_nimbrel.start());
+    ASSERT_TRUE(m_session.waitForWindows(m_nimbrel.pid(), [](const std::vector<Rect>& w) {
+        return w.size() == 3;
+    })) << m_nimbrel.log();
+    std::vector<Rect> shown = m_session.visibleWindows(m_nimbrel.pid());
+    Rect tile {};
+    Rect titleBar {};
+    for (const Rect& r : shown) {
+        if (r.width() == 104 && r.height() == 13)
+            titleBar = r;
+        else if (!(r.width() == 26 && r.height() == 65))
+            tile = r;
+    }
+    ASSERT_FALSE(tile.isEmpty());
+    ASSERT_FALSE(titleBar.isEmpty());
+    auto tipShows = [&] {
+        return m_session.waitForWindows(
+            m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size() + 1; }, 20s);
+    };
+    auto tipGone = [&] {
+        return m_session.waitForWindows(
+            m_nimbrel.pid(), [&](const std::vector<Rect>& w) { return w.size() == shown.size(); }, 20s);
+    };
+
+    m_session.moveTo({ tile.left + 18, tile.top + 17 });
+    m_session.moveTo({ tile.left + 19, tile.top + 17 });
+    ASSERT_TRUE(tipShows()) << "no tip over the tile's icon";
+    m_session.moveTo({ 900, 600 });
+    ASSERT_TRUE(tipGone()) << "the tip stays after the pointer left";
+
+    // Straight on to a zone of the title bar: whether the grace period still runs or not, the
+    // close button's tip opens and stays while the pointer rests there.
+    m_session.moveTo({ titleBar.right - 5, titleBar.top + 6 });
+    m_session.moveTo({ titleBar.right - 6, titleBar.top + 6 });
+    EXPECT_TRUE(tipShows()) << "no second tip over the title bar's close button" << m_nimbrel.log();
+}
+
 TEST_F(DesktopTrayEndToEnd, ATeskThatStartsAlertingNotifiesUnlessTheSettingIsOff)
 {
     PrivateSessionBus bus;

@@ -127,6 +127,52 @@ TEST_F(HoverTipTest, ThePointerThirtyThreePixelsAwayHidesTheTipAndThirtyTwoDoNot
     }
 }
 
+TEST_F(HoverTipTest, AWindowReportOfAnotherPlaceNeitherHidesATipThePointerRestsOnNorKeepsOneItLeft)
+{
+    // While a tip's window is mapped the window system may report it at its frame's origin or
+    // where it stood before; the tip still shows where it placed itself.
+    struct Case
+    {
+        const char* name;
+        bool withinGrace;
+        Point reportedAt;
+    };
+    const Case cases[] = {
+        { "after the delay, frame origin", false, { 0, 0 } },
+        { "after the delay, earlier place", false, { 700, 500 } },
+        { "within the grace period, frame origin", true, { 0, 0 } },
+        { "within the grace period, earlier place", true, { 700, 500 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoverTip fresh(toolkit, monitors);
+        toolkit.monitors.pointer = { 300, 200 };
+        fresh.showTip(300, 200, "First", std::nullopt, 1);
+        for (int i = 0; i < HoverTip::ShowDelayTicks; ++i)
+            fresh.tick();
+        ASSERT_TRUE(fresh.isShown());
+        if (c.withinGrace) {
+            toolkit.monitors.pointer = { 900, 700 };
+            fresh.tick();
+            ASSERT_FALSE(fresh.isShown());
+            toolkit.monitors.pointer = { 400, 300 };
+            fresh.showTip(400, 300, "Second", std::nullopt, 0);
+            ASSERT_TRUE(fresh.isShown());
+        }
+        Rect placed = fresh.canvas().bounds();
+        fresh.canvas().setBoundsFromWindow(
+            { c.reportedAt.x, c.reportedAt.y, c.reportedAt.x + placed.width(), c.reportedAt.y + placed.height() });
+        for (int i = 0; i < 5; ++i)
+            fresh.tick();
+        EXPECT_TRUE(fresh.isShown());
+        EXPECT_EQ(fresh.tipTitle(), std::string(c.withinGrace ? "Second" : "First"));
+
+        toolkit.monitors.pointer = { placed.right - 1 + HoverTip::LeaveDistance + 1, placed.top };
+        fresh.tick();
+        EXPECT_FALSE(fresh.isShown()) << "the pointer left the placed tip";
+    }
+}
+
 TEST_F(HoverTipTest, AnyClickOnTheTipHidesItAndAMouseMoveDoesNot)
 {
     for (EventCode code : { EventCode::LeftDown, EventCode::LeftUp, EventCode::RightUp }) {
