@@ -22,12 +22,28 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 const std::string headline = "Gale warning for the north coast";
+
+// The one tile and the title bar among the windows of a program with one Tesk (empty
+// rectangles for what is missing); the side bar is left out.
+std::pair<Rect, Rect> tileAndTitleBarOf(const std::vector<Rect>& windows)
+{
+    Rect tile {};
+    Rect titleBar {};
+    for (const Rect& r : windows) {
+        if (r.width() == 104 && r.height() == 13)
+            titleBar = r;
+        else if (!(r.width() == 26 && r.height() == 65))
+            tile = r;
+    }
+    return { tile, titleBar };
+}
 
 // Polls the condition (running the test's own event loop meanwhile, for its D-Bus server).
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s)
@@ -243,14 +259,7 @@ TEST_F(DesktopTrayEndToEnd, TilesAndBarsShowTheirTipsAfterTheDelayAndTheTipGoesW
             return w.size() == 3;
         })) << nimbrel.log();
         std::vector<Rect> shown = m_session.visibleWindows(nimbrel.pid());
-        Rect tile {};
-        Rect titleBar {};
-        for (const Rect& r : shown) {
-            if (r.width() == 104 && r.height() == 13)
-                titleBar = r;
-            else if (!(r.width() == 26 && r.height() == 65))
-                tile = r;
-        }
+        const auto [tile, titleBar] = tileAndTitleBarOf(shown);
         ASSERT_FALSE(tile.isEmpty());
         ASSERT_FALSE(titleBar.isEmpty());
         Point at = target == Target::TileIcon ? Point { tile.left + 18, tile.top + 17 }
@@ -281,14 +290,7 @@ TEST_F(DesktopTrayEndToEnd, ASecondTipInTheSameRunOpensAfterTheFirstHasGone)
         return w.size() == 3;
     })) << m_nimbrel.log();
     std::vector<Rect> shown = m_session.visibleWindows(m_nimbrel.pid());
-    Rect tile {};
-    Rect titleBar {};
-    for (const Rect& r : shown) {
-        if (r.width() == 104 && r.height() == 13)
-            titleBar = r;
-        else if (!(r.width() == 26 && r.height() == 65))
-            tile = r;
-    }
+    const auto [tile, titleBar] = tileAndTitleBarOf(shown);
     ASSERT_FALSE(tile.isEmpty());
     ASSERT_FALSE(titleBar.isEmpty());
     auto tipShows = [&] {
