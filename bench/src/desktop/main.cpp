@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -332,6 +333,47 @@ long peakResidentKb(pid_t pid)
     return 0;
 }
 
+// Resident kilobytes per mapping of a running process (a library's file name, "[heap]",
+// "[anon]" for unnamed memory), read from its smaps.
+std::map<std::string, long> residentByMapping(pid_t pid)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::map<std::string, long> resident;
+    std::string line, mapping;
+    while (std::getline(smaps, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            resident[mapping] += std::stol(line.substr(4));
+            continue;
+        }
+        // A mapping's header: "start-end perms offset dev inode [name]".
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, name;
+        if (!(fields >> range >> perms >> offset >> device >> inode) || range.find('-') == std::string::npos)
+            continue;
+        fields >> name;
+        mapping = name.empty() ? "[anon]" : name.substr(name.rfind('/') + 1);
+    }
+    return resident;
+}
+
+// Prints what the program holds beyond the bare program, largest first, so that the memory
+// figure says where it goes (libraries only the program loads, its own heap).
+void printResidentBeyond(const std::map<std::string, long>& ours, const std::map<std::string, long>& bare)
+{
+    std::vector<std::pair<long, std::string>> extra;
+    for (const auto& [name, kb] : ours) {
+        auto found = bare.find(name);
+        long more = kb - (found == bare.end() ? 0 : found->second);
+        if (more >= 256)
+            extra.emplace_back(more, name);
+    }
+    std::sort(extra.rbegin(), extra.rend());
+    std::printf("  resident beyond the bare program (KB):");
+    for (const auto& [kb, name] : extra)
+        std::printf(" %s %ld;", name.c_str(), kb);
+    std::printf("\n");
+}
+
 struct Load
 {
     double cpuShare;
@@ -414,6 +456,7 @@ int main(int argc, char** argv)
     }
 
     long barePeak = 0;
+    std::map<std::string, long> bareResident;
     {
         Home home(50, false, false);
         pid_t pid = -1;
@@ -423,6 +466,7 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(2s);
         barePeak = peakResidentKb(pid);
+        bareResident = residentByMapping(pid);
         stop(pid);
     }
 
@@ -448,6 +492,7 @@ int main(int argc, char** argv)
         std::printf("memory, 50 tiles x %d items: peak %ld KB, bare Qt 50 windows %ld KB, items' text %zu KB, "
                     "goal at most %.0f KB (1.3 x bare + text): %s\n",
             itemsPerTesk, peak, barePeak, home.itemText / 1024, allowed, verdict(double(peak) <= allowed));
+        printResidentBeyond(residentByMapping(pid), bareResident);
         stop(pid);
     }
 
