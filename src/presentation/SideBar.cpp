@@ -14,7 +14,7 @@ constexpr int StripFrames = 12;
 }
 
 SideBar::SideBar(Toolkit& toolkit, MainWindow& mainWindow)
-    : m_mainWindow(mainWindow)
+    : BarInput(mainWindow)
     , m_canvas(toolkit)
     , m_logo(Image::fromArtwork("sidebar-logo"))
     , m_refreshStrip(Image::fromArtwork("sidebar-refresh"))
@@ -118,41 +118,10 @@ void SideBar::leftUp(Point)
     m_canvas.repaint();
 }
 
-void SideBar::rightUp(Point client)
-{
-    Rect bounds = m_canvas.bounds();
-    m_mainWindow.requests().showMenuAt({ bounds.left + client.x, bounds.top + client.y });
-}
-
 bool SideBar::advanceAnimation()
 {
     m_animationCounter = (m_animationCounter + 1) % AnimationSteps;
     return m_animationCounter % 4 == 0;
-}
-
-bool SideBar::onEvent(Component&, EventCode code, long param1, long param2)
-{
-    Point client = unpackPoint(param2);
-    switch (code) {
-    case EventCode::MouseMove:
-        mouseMove(client, (param1 & LeftButtonDown) != 0);
-        return true;
-    case EventCode::LeftDown:
-        leftDown(client);
-        return true;
-    case EventCode::LeftUp:
-        leftUp(client);
-        return true;
-    case EventCode::RightUp:
-        rightUp(client);
-        return true;
-    case EventCode::CloseQuery:
-        *reinterpret_cast<bool*>(param1) = false;
-        m_mainWindow.requests().command(BarCommand::Exit);
-        return true;
-    default:
-        return false;
-    }
 }
 
 void SideBar::paint(DrawSurface& surface, int, int, int width, int height)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "presentation/BarInput.h"
 #include "toolkit/Canvas.h"
-#include "toolkit/EventListener.h"
 #include "toolkit/Painter.h"
 
 #include <memory>
@@ -13,7 +13,7 @@ enum class SideZone : unsigned char { None, Preferences, Refresh, Connection };
 
 // The strip left of the grid with the preferences, refresh and connection zones; the refresh
 // zone turns while Tesks refresh. It does not drag the arrangement. User-interface thread only.
-class SideBar final : public Painter, public EventListener
+class SideBar final : public Painter, public BarInput
 {
 public:
     static constexpr int Width = 26;
@@ -28,10 +28,9 @@ public:
     // The tip of a zone in the main window's state.
     static const char* tipText(SideZone, bool online, bool refreshing);
 
-    void mouseMove(Point client, bool leftHeld);
-    void leftDown(Point client);
-    void leftUp(Point client);
-    void rightUp(Point client);
+    void mouseMove(Point client, bool leftHeld) override;
+    void leftDown(Point client) override;
+    void leftUp(Point client) override;
 
     SideZone pressedZone() const { return m_pressedZone; }
     bool isShownPressed() const { return m_pressed; }
@@ -41,12 +40,12 @@ public:
     int animationCounter() const { return m_animationCounter; }
 
     void paint(DrawSurface&, int x, int y, int width, int height) override;
-    bool onEvent(Component&, EventCode, long param1, long param2) override;
 
 private:
+    Canvas& barCanvas() override { return m_canvas; }
+
     bool inside(Point client) const;
 
-    MainWindow& m_mainWindow;
     Canvas m_canvas;
     std::unique_ptr<Image> m_logo;
     std::unique_ptr<Image> m_refreshStrip;

@@ -20,7 +20,7 @@ int64_t steadyMs()
 }
 
 TitleBar::TitleBar(Toolkit& toolkit, MainWindow& mainWindow)
-    : m_mainWindow(mainWindow)
+    : BarInput(mainWindow)
     , m_canvas(toolkit)
     , m_help(Image::fromArtwork("titlebar-help"))
     , m_minimize(Image::fromArtwork("titlebar-minimize"))
@@ -114,6 +114,11 @@ void TitleBar::leftDown(Point client, int64_t nowMs)
     }
 }
 
+void TitleBar::leftDown(Point client)
+{
+    leftDown(client, steadyMs());
+}
+
 void TitleBar::leftUp(Point)
 {
     TitleZone zone = m_pressed ? m_pressedZone : TitleZone::None;
@@ -138,37 +143,6 @@ void TitleBar::leftUp(Point)
     if (wasDragging)
         m_mainWindow.fitIntoWorkArea();
     m_canvas.repaint();
-}
-
-void TitleBar::rightUp(Point client)
-{
-    Rect bounds = m_canvas.bounds();
-    m_mainWindow.requests().showMenuAt({ bounds.left + client.x, bounds.top + client.y });
-}
-
-bool TitleBar::onEvent(Component&, EventCode code, long param1, long param2)
-{
-    Point client = unpackPoint(param2);
-    switch (code) {
-    case EventCode::MouseMove:
-        mouseMove(client, (param1 & LeftButtonDown) != 0);
-        return true;
-    case EventCode::LeftDown:
-        leftDown(client, steadyMs());
-        return true;
-    case EventCode::LeftUp:
-        leftUp(client);
-        return true;
-    case EventCode::RightUp:
-        rightUp(client);
-        return true;
-    case EventCode::CloseQuery:
-        *reinterpret_cast<bool*>(param1) = false;
-        m_mainWindow.requests().command(BarCommand::Exit);
-        return true;
-    default:
-        return false;
-    }
 }
 
 void TitleBar::paint(DrawSurface& surface, int, int, int width, int height)

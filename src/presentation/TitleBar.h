@@ -1,7 +1,7 @@
 #pragma once
 
+#include "presentation/BarInput.h"
 #include "toolkit/Canvas.h"
-#include "toolkit/EventListener.h"
 #include "toolkit/Painter.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ enum class TitleZone : unsigned char { None, Help, Minimize, Exit };
 
 // The strip above the grid with the wordmark, grip stripes and the help, minimize and exit
 // buttons; dragging it moves the whole arrangement. User-interface thread only.
-class TitleBar final : public Painter, public EventListener
+class TitleBar final : public Painter, public BarInput
 {
 public:
     static constexpr int Width = 104;
@@ -30,19 +30,20 @@ public:
     static const char* tipText(TitleZone);
 
     // Input at client positions, with the millisecond clock of the event.
-    void mouseMove(Point client, bool leftHeld);
+    void mouseMove(Point client, bool leftHeld) override;
     void leftDown(Point client, int64_t nowMs);
-    void leftUp(Point client);
-    void rightUp(Point client);
+    // A press now.
+    void leftDown(Point client) override;
+    void leftUp(Point client) override;
 
     TitleZone pressedZone() const { return m_pressedZone; }
     bool isShownPressed() const { return m_pressed; }
 
     void paint(DrawSurface&, int x, int y, int width, int height) override;
-    bool onEvent(Component&, EventCode, long param1, long param2) override;
 
 private:
-    MainWindow& m_mainWindow;
+    Canvas& barCanvas() override { return m_canvas; }
+
     Canvas m_canvas;
     std::unique_ptr<Image> m_help;
     std::unique_ptr<Image> m_minimize;
