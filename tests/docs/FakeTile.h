@@ -16,7 +16,12 @@ public:
         if (onRepaint)
             onRepaint();
     }
-    void layoutItems() override { ++layouts; }
+    void layoutItems() override
+    {
+        ++layouts;
+        if (onLayout)
+            onLayout();
+    }
     void setSlotBlanked(IconSlotId slot, bool blanked) override
     {
         (slot == IconSlotId::A ? blankedA : blankedB) = blanked;
@@ -42,6 +47,8 @@ public:
     std::atomic<uint8_t> alpha { 255 };
     // Called at each repaint, on the thread that asks for it.
     std::function<void()> onRepaint;
+    // Called at each new layout of the items, on the thread that asks for it.
+    std::function<void()> onLayout;
     bool placedAtSavedPosition { false };
     bool placedOnFreeArea { false };
 };

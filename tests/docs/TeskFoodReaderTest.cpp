@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/Lock.h"
+#include "docs/FakeTile.h"
 #include "docs/KeywordList.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
-#include "docs/TileView.h"
 
 namespace {
 
@@ -602,30 +602,6 @@ TEST(TeskFoodReader, HostileDocumentsAreReadInLinearTime)
     }
 }
 
-// A tile that aborts its document's reading when the first item arrives.
-class AbortingTile final : public TileView
-{
-public:
-    explicit AbortingTile(std::atomic<bool>& flag)
-        : m_flag(flag)
-    { }
-    void repaint() override { }
-    void layoutItems() override { m_flag = true; }
-    void setSlotBlanked(IconSlotId, bool) override { }
-    void tick(uint32_t, uint32_t) override { }
-    bool isShown() const override { return true; }
-    void setShown(bool) override { }
-    void placeAtSavedPosition() override { }
-    void placeOnFreeArea() override { }
-    bool isSmall() const override { return false; }
-    void setSmall(bool) override { }
-    void setAlwaysOnTop(bool) override { }
-    void setAlpha(uint8_t) override { }
-
-private:
-    std::atomic<bool>& m_flag;
-};
-
 TEST(TeskFoodReader, AnAbortStopsTheReading)
 {
     const std::string feed = "<teskfood><ticon>T</ticon>" + manyItems(500) + "</teskfood>";
@@ -638,7 +614,9 @@ TEST(TeskFoodReader, AnAbortStopsTheReading)
 
     aborted = false;
     TeskDocument during("feed.tesk");
-    AbortingTile tile(aborted);
+    // The tile learns of the first item and aborts the reading.
+    FakeTile tile;
+    tile.onLayout = [&] { aborted = true; };
     during.setTile(&tile);
     reading = TeskFoodReader::read(during, feed, {}, &aborted);
     EXPECT_TRUE(reading.aborted);

@@ -17,10 +17,10 @@
 
 #include "core/JobPool.h"
 #include "core/Lock.h"
+#include "docs/FakeTile.h"
 #include "docs/IconSlot.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
-#include "docs/TileView.h"
 #include "docs/TeskStateCodec.h"
 #include "markup/MarkupWriter.h"
 #include "script/ScriptContext.h"
@@ -327,30 +327,6 @@ TEST_F(DefaultFeedScriptTest, FeedsAreReadAsFetchedInTheirEncodingAndAddress)
     EXPECT_EQ(itemsOf(*m_native).front(), "Grüße | " + m_server.url("/g"));
 }
 
-// A tile that aborts its Tesk's refresh when the first item arrives, as "Stop Refresh" does.
-class StoppingTile final : public TileView
-{
-public:
-    void repaint() override { }
-    void layoutItems() override
-    {
-        if (document)
-            document->cancelRefresh();
-    }
-    void setSlotBlanked(IconSlotId, bool) override { }
-    void tick(uint32_t, uint32_t) override { }
-    bool isShown() const override { return true; }
-    void setShown(bool) override { }
-    void placeAtSavedPosition() override { }
-    void placeOnFreeArea() override { }
-    bool isSmall() const override { return false; }
-    void setSmall(bool) override { }
-    void setAlwaysOnTop(bool) override { }
-    void setAlpha(uint8_t) override { }
-
-    TeskDocument* document { nullptr };
-};
-
 TEST_F(DefaultFeedScriptTest, StopRefreshDuringTheReadingStopsItOnBothPaths)
 {
     load("<locations><contentsource>" + m_server.url("/big.xml") + "</contentsource></locations>\n");
@@ -358,10 +334,11 @@ TEST_F(DefaultFeedScriptTest, StopRefreshDuringTheReadingStopsItOnBothPaths)
     for (int i = 0; i < 300; ++i)
         feed += "<item><title>Item " + std::to_string(i) + "</title></item>";
     m_server.setReply("/big.xml", TestReply::ok(feed));
-    StoppingTile nativeTile;
-    StoppingTile engineTile;
-    nativeTile.document = m_native.get();
-    engineTile.document = m_engine.get();
+    // Each tile stops its Tesk's refresh when the first item arrives, as "Stop Refresh" does.
+    FakeTile nativeTile;
+    FakeTile engineTile;
+    nativeTile.onLayout = [this] { m_native->cancelRefresh(); };
+    engineTile.onLayout = [this] { m_engine->cancelRefresh(); };
     m_native->setTile(&nativeTile);
     m_engine->setTile(&engineTile);
 

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "core/Lock.h"
+#include "docs/FakeTile.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
-#include "docs/TileView.h"
 #include "script/NetworkEngines.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
@@ -345,37 +345,15 @@ TEST_F(HttpScriptTest, TeskFoodReadsATextWithoutAnAddress)
     EXPECT_EQ(links(m_document), std::vector<std::string>({ "/relative" }));
 }
 
-// A tile that aborts the script when the first item arrives, as "Stop Refresh" would.
-class AbortingTile final : public TileView
-{
-public:
-    explicit AbortingTile(ScriptContext& context)
-        : m_context(context)
-    { }
-    void repaint() override { }
-    void layoutItems() override { m_context.abort(); }
-    void setSlotBlanked(IconSlotId, bool) override { }
-    void tick(uint32_t, uint32_t) override { }
-    bool isShown() const override { return true; }
-    void setShown(bool) override { }
-    void placeAtSavedPosition() override { }
-    void placeOnFreeArea() override { }
-    bool isSmall() const override { return false; }
-    void setSmall(bool) override { }
-    void setAlwaysOnTop(bool) override { }
-    void setAlpha(uint8_t) override { }
-
-private:
-    ScriptContext& m_context;
-};
-
 TEST_F(HttpScriptTest, AnAbortDuringTeskFoodStopsTheReadingAndTheScript)
 {
     std::string feed;
     for (int i = 0; i < 300; ++i)
         feed += "<item><title>Item " + std::to_string(i) + "</title></item>";
     m_server.setReply("/big.xml", TestReply::ok(feed));
-    AbortingTile tile(m_context);
+    // The tile learns of the first item and aborts the script, as "Stop Refresh" would.
+    FakeTile tile;
+    tile.onLayout = [this] { m_context.abort(); };
     m_document.setTile(&tile);
 
     EXPECT_EQ(evaluate("var after = 0; var r = Engines.HTTP.newRequest ('" + url("/big.xml")
