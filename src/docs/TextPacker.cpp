@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -12,8 +13,13 @@ namespace {
 constexpr int windowBits = 12;
 constexpr int memoryLevel = 5;
 // The packed form: the text's size (7 bits a byte, low bits first, the high bit marking that
-// more follow), then raw deflate data.
+// more follow), then raw deflate data. A packed text is never shorter than the smallest size
+// packed, so a first byte of zero cannot start it: that marks the address form, whose zero is
+// followed by the sizes of the start and end it shares with the reference (written the same
+// way), then the bytes between them.
 constexpr size_t maximumHeaderSize = 5;
+constexpr char addressMark = 0;
+static_assert(TextPacker::minimumSizeWithDictionary > 0 && TextPacker::minimumSize > 0);
 
 class Deflater
 {
@@ -67,6 +73,12 @@ std::string_view lastOf(std::string_view dictionary)
         : dictionary;
 }
 
+// What an address is compared with: the dictionary's first line.
+std::string_view referenceOf(std::string_view dictionary)
+{
+    return dictionary.substr(0, dictionary.find('\n'));
+}
+
 }
 
 namespace {
@@ -93,6 +105,24 @@ size_t readSize(std::string_view packed, uint32_t& size)
             return i + 1;
     }
     return 0;
+}
+
+// The address form after its mark.
+bool unpackAddress(std::string_view packed, std::string& text, std::string_view dictionary)
+{
+    const std::string_view reference = referenceOf(dictionary);
+    uint32_t start = 0;
+    uint32_t end = 0;
+    const size_t startSize = readSize(packed, start);
+    const size_t endSize = startSize ? readSize(packed.substr(startSize), end) : 0;
+    if (!endSize || size_t(start) + end > reference.size())
+        return false;
+    const std::string_view between = packed.substr(startSize + endSize);
+    text.reserve(start + between.size() + end);
+    text.append(reference.substr(0, start));
+    text.append(between);
+    text.append(reference.substr(reference.size() - end));
+    return true;
 }
 
 }
@@ -128,9 +158,36 @@ bool TextPacker::pack(std::string_view text, std::string& packed, std::string_vi
     return true;
 }
 
+bool TextPacker::packAddress(std::string_view text, std::string& packed, std::string_view dictionary)
+{
+    const std::string_view reference = referenceOf(dictionary);
+    if (text.size() < minimumSizeWithDictionary || text.size() > UINT32_MAX || reference.empty())
+        return false;
+    const size_t common = std::min(text.size(), reference.size());
+    size_t start = 0;
+    while (start < common && text[start] == reference[start])
+        ++start;
+    size_t end = 0;
+    while (end < common - start && text[text.size() - 1 - end] == reference[reference.size() - 1 - end])
+        ++end;
+    const size_t between = text.size() - start - end;
+    char header[1 + 2 * maximumHeaderSize];
+    header[0] = addressMark;
+    size_t headerSize = 1;
+    headerSize += writeSize(static_cast<uint32_t>(start), header + headerSize);
+    headerSize += writeSize(static_cast<uint32_t>(end), header + headerSize);
+    if (headerSize + between > text.size() - text.size() / 8)
+        return false;
+    packed.assign(header, headerSize);
+    packed.append(text.substr(start, between));
+    return true;
+}
+
 bool TextPacker::unpack(std::string_view packed, std::string& text, std::string_view dictionary)
 {
     text.clear();
+    if (!packed.empty() && packed.front() == addressMark)
+        return unpackAddress(packed.substr(1), text, dictionary);
     uint32_t size = 0;
     const size_t headerSize = readSize(packed, size);
     if (!headerSize)
