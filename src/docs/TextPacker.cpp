@@ -3,8 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -21,27 +25,129 @@ constexpr size_t maximumHeaderSize = 5;
 constexpr char addressMark = 0;
 static_assert(TextPacker::minimumSizeWithDictionary > 0 && TextPacker::minimumSize > 0);
 
+// The blocks of one thread's compression streams, kept for the next stream of the same sizes:
+// a stream copied for every text would otherwise cost five allocations and five frees.
+class BlockPool
+{
+public:
+    BlockPool() = default;
+    ~BlockPool()
+    {
+        for (const Block& block : m_blocks)
+            std::free(block.bytes);
+    }
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    static voidpf allocate(voidpf pool, uInt items, uInt size)
+    {
+        return static_cast<BlockPool*>(pool)->take(size_t(items) * size);
+    }
+    static void release(voidpf pool, voidpf bytes) { static_cast<BlockPool*>(pool)->give(bytes); }
+
+private:
+    struct Block
+    {
+        void* bytes { nullptr };
+        size_t size { 0 };
+        bool used { false };
+    };
+
+    void* take(size_t size)
+    {
+        Block* empty = nullptr;
+        for (Block& block : m_blocks) {
+            if (!block.used && block.bytes && block.size == size) {
+                block.used = true;
+                return block.bytes;
+            }
+            if (!block.bytes && !empty)
+                empty = &block;
+        }
+        void* bytes = std::malloc(size);
+        if (bytes && empty)
+            *empty = Block { bytes, size, true };
+        return bytes;
+    }
+    void give(void* bytes)
+    {
+        for (Block& block : m_blocks) {
+            if (block.bytes == bytes) {
+                block.used = false;
+                return;
+            }
+        }
+        std::free(bytes);
+    }
+
+    // Two streams of five blocks each.
+    std::array<Block, 10> m_blocks {};
+};
+
+// A stream primed with the last dictionary it was given, copied for each text: priming costs
+// about as much as packing a description, and the texts of one refresh mostly share their
+// dictionary (that of their Tesk). The copy is made by zlib (deflateCopy), and its blocks come
+// from the pool.
 class Deflater
 {
 public:
     Deflater()
     {
+        m_primed.zalloc = &BlockPool::allocate;
+        m_primed.zfree = &BlockPool::release;
+        m_primed.opaque = &m_pool;
         m_ready
-            = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY)
+            = deflateInit2(&m_primed, Z_BEST_SPEED, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY)
             == Z_OK;
     }
     ~Deflater()
     {
+        finish();
         if (m_ready)
-            deflateEnd(&m_stream);
+            deflateEnd(&m_primed);
     }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
-    z_stream* stream() { return m_ready && deflateReset(&m_stream) == Z_OK ? &m_stream : nullptr; }
+
+    // A fresh stream that starts from the dictionary; null when memory runs out.
+    z_stream* stream(std::string_view dictionary)
+    {
+        finish();
+        if (!m_ready || !prime(dictionary) || deflateCopy(&m_stream, &m_primed) != Z_OK)
+            return nullptr;
+        m_copied = true;
+        return &m_stream;
+    }
 
 private:
+    bool prime(std::string_view dictionary)
+    {
+        if (m_primedWith && *m_primedWith == dictionary)
+            return true;
+        m_primedWith.reset();
+        if (deflateReset(&m_primed) != Z_OK)
+            return false;
+        if (!dictionary.empty()
+            && deflateSetDictionary(&m_primed, reinterpret_cast<const Bytef*>(dictionary.data()),
+                   static_cast<uInt>(dictionary.size()))
+                != Z_OK)
+            return false;
+        m_primedWith = std::string(dictionary);
+        return true;
+    }
+    void finish()
+    {
+        if (m_copied)
+            deflateEnd(&m_stream);
+        m_copied = false;
+    }
+
+    BlockPool m_pool;
+    z_stream m_primed {};
     z_stream m_stream {};
+    std::optional<std::string> m_primedWith;
     bool m_ready { false };
+    bool m_copied { false };
 };
 
 class Inflater
@@ -132,20 +238,14 @@ bool TextPacker::pack(std::string_view text, std::string& packed, std::string_vi
     const size_t minimum = dictionary.empty() ? minimumSize : minimumSizeWithDictionary;
     if (text.size() < minimum || text.size() > UINT32_MAX)
         return false;
-    thread_local Deflater deflater;
-    z_stream* stream = deflater.stream();
-    if (!stream)
-        return false;
-    dictionary = lastOf(dictionary);
-    if (!dictionary.empty()
-        && deflateSetDictionary(stream, reinterpret_cast<const Bytef*>(dictionary.data()),
-               static_cast<uInt>(dictionary.size()))
-            != Z_OK)
-        return false;
     const size_t limit = text.size() - text.size() / 8;
     packed.resize(limit + maximumHeaderSize);
     const size_t headerSize = writeSize(static_cast<uint32_t>(text.size()), packed.data());
     if (headerSize >= limit)
+        return false;
+    thread_local Deflater deflater;
+    z_stream* stream = deflater.stream(lastOf(dictionary));
+    if (!stream)
         return false;
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream->avail_in = static_cast<uInt>(text.size());
@@ -154,7 +254,7 @@ bool TextPacker::pack(std::string_view text, std::string& packed, std::string_vi
     // Output that does not fit the limit is no saving: the stream stops short of its end.
     if (deflate(stream, Z_FINISH) != Z_STREAM_END)
         return false;
-    packed.resize(headerSize + stream->total_out);
+    packed.resize(limit - stream->avail_out);
     return true;
 }
 

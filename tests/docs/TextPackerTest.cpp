@@ -60,6 +60,30 @@ TEST(TextPacker, ADictionaryOfTheSameWordsPacksSmallerAndIsNeededToUnpack)
     EXPECT_FALSE(TextPacker::unpack(withDictionary, unpacked)) << "refers to words before its start";
 }
 
+// A thread keeps its stream primed with the last dictionary: texts packed with dictionaries in
+// turn each get their own, the same packed form every time.
+TEST(TextPacker, DictionariesInTurnEachPackWithTheirOwn)
+{
+    const std::string text = description();
+    const std::string dictionaries[] = { "The council met at the museum to report on the winter storm. ",
+        "The harbour station report on the winter storm came from the council. ", "" };
+    std::string first[3];
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            std::string packed;
+            ASSERT_TRUE(TextPacker::pack(text, packed, dictionaries[i]));
+            if (round == 0)
+                first[i] = packed;
+            EXPECT_EQ(packed, first[i]) << i;
+            std::string unpacked;
+            ASSERT_TRUE(TextPacker::unpack(packed, unpacked, dictionaries[i]));
+            EXPECT_EQ(unpacked, text);
+        }
+    }
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_NE(first[1], first[2]);
+}
+
 struct DamageCase
 {
     const char* name;
