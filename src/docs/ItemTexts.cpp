@@ -49,6 +49,8 @@ std::optional<ItemTexts::Stored> ItemTexts::prepare(
 {
     if (!text)
         return std::nullopt;
+    if (field == Link && TextPacker::packAddress(*text, room, dictionary))
+        return Stored { room, true };
     if (field != Title && field != Iid && TextPacker::pack(*text, room, dictionary))
         return Stored { room, true };
     return Stored { *text, false };

@@ -10,7 +10,8 @@
 
 // The texts of an item, each present or absent, in one heap block: the present texts' bytes in
 // field order. An item costs one allocation for all its texts, and a Tesk may hold thousands of
-// items. The link, note and extra are kept packed (TextPacker) when that saves room; the title
+// items. The link, note and extra are kept packed (TextPacker) when that saves room, the link
+// mostly as what differs from the dictionary's first address; the title
 // and iid, which items are recognised by, stay as they are. Packing and
 // unpacking take the owner's dictionary (empty for none): always the same one for a block. Not
 // thread-safe: the owner guards it.

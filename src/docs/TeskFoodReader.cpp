@@ -285,7 +285,8 @@ FeedReading Reader::read()
         // Pass 1: the text, from the title or else from the description.
         std::optional<std::string> description;
         std::optional<std::string_view> titleText = content(own, Field::Title);
-        const bool titleUsable = titleText && cleaned(*titleText).has_value();
+        std::optional<std::string> title = titleText ? cleaned(*titleText) : std::nullopt;
+        const bool titleUsable = title.has_value();
         if (titleUsable) {
             if (m_atom) {
                 std::optional<std::string_view> summary = anyContent(own, Field::Summary);
@@ -305,9 +306,9 @@ FeedReading Reader::read()
                 : summarised               ? Field::Summary
                                            : Field::Content;
             titleText = content(own, fallback);
-            if (!titleText || !cleaned(*titleText)) {
+            if (!titleText || !(title = cleaned(*titleText))) {
                 titleText = m_atom ? std::nullopt : content(own, Field::Encoded);
-                if (!titleText || !cleaned(*titleText)) {
+                if (!titleText || !(title = cleaned(*titleText))) {
                     // An item whose description is missing from the rest of the document
                     // counts as a pass; one whose description is empty or not its own does not.
                     const bool missing = fallback == Field::Description
@@ -349,7 +350,7 @@ FeedReading Reader::read()
         {
             KeywordPause pause(m_document);
             delivered->setFresh(true);
-            delivered->setTitle(*titleText);
+            delivered->setCleanedTitle(*title);
             if (identifier)
                 delivered->setIid(*identifier);
             delivered->setDeliveredTexts(link.value_or(std::string()), note, extra);

@@ -70,6 +70,12 @@ void TeskItem::setTitle(std::string_view text)
     markChanged();
 }
 
+void TeskItem::setCleanedTitle(std::string_view title)
+{
+    storeTitle(title, KeywordTest::Yes);
+    markChanged();
+}
+
 void TeskItem::setTitleAsRead(std::string_view text)
 {
     storeTitle(text, KeywordTest::No);

@@ -37,6 +37,8 @@ public:
     // Decodes entities, strips tags and collapses white space; alerts when the new title
     // matches a keyword the old one did not.
     void setTitle(std::string_view);
+    // A title already cleaned as setTitle cleans it (a second decoding would change "&amp;lt;").
+    void setCleanedTitle(std::string_view);
     // A title restored from the preferences file: stored as it stands, no keyword test.
     void setTitleAsRead(std::string_view);
     std::optional<std::string> title() const;

@@ -22,7 +22,13 @@ public:
     // The packed form of the text, when that is at most seven eighths of its size; answers
     // false (and leaves `packed` unspecified) to keep the text as it is.
     static bool pack(std::string_view text, std::string& packed, std::string_view dictionary = {});
-    // The text a pack made; answers false for bytes that are not a whole packed text (or when
+    // The same for an address: the items of one feed mostly link to addresses that share their
+    // start and often their end with the dictionary's first line (the address of the item it
+    // was made from), so the packed form keeps only what lies between. That costs a comparison
+    // instead of a compression, which for a text this short is mostly setting up. Answers false
+    // when it saves less than an eighth; pack may still shrink such a text.
+    static bool packAddress(std::string_view text, std::string& packed, std::string_view dictionary);
+    // The text a pack or packAddress made; answers false for bytes that are not a whole packed text (or when
     // memory runs out).
     static bool unpack(std::string_view packed, std::string& text, std::string_view dictionary = {});
 };

@@ -334,3 +334,23 @@ TEST(ItemTexts, AssignTakesTheKnownPackedFormOfAnEqualText)
     EXPECT_EQ(texts.get(ItemTexts::Link, link), other);
     EXPECT_LT(texts.storedSize(), known.storedSize());
 }
+
+// A link of the same feed as the dictionary's first address keeps only what differs from it, set
+// alone or with the other texts, and reads back whole.
+TEST(ItemTexts, ALinkLikeTheDictionarysFirstAddressKeepsWhatDiffers)
+{
+    const std::string link = "http://example.invalid/articles/2024/12/0042.html";
+    ItemTexts texts;
+    texts.assign({ "Title", link, std::nullopt, std::nullopt, std::nullopt }, sharedDictionary);
+    EXPECT_LE(texts.storedSize(), std::string("Title").size() + 3 + 2);
+    EXPECT_EQ(texts.get(ItemTexts::Link, sharedDictionary), link);
+    ItemTexts set;
+    set.set(ItemTexts::Title, "Title");
+    set.set(ItemTexts::Link, link, sharedDictionary);
+    EXPECT_EQ(set.storedSize(), texts.storedSize());
+    EXPECT_TRUE(set.sameText(ItemTexts::Link, texts, sharedDictionary));
+    // Without the dictionary it stays as it is.
+    set.set(ItemTexts::Link, link);
+    EXPECT_EQ(set.storedSize(), std::string("Title").size() + link.size());
+    EXPECT_EQ(set.get(ItemTexts::Link), link);
+}

@@ -1,7 +1,7 @@
 // Reads one generated RSS document of about 1 MB with 1,000 items with the TeskFood reader
 // (into a fresh Tesk document, and again into a document that already holds the items, as the
 // refresh of an unchanged feed does) and with libxml2's reader (pulling every item's title, link
-// and description as text), and prints items per second for each (best of several runs) and the
+// and description as text), and prints items per second for each (best of several rounds) and the
 // ratio of the first to libxml2. The document's adding of the items is timed apart too (the
 // same items, made beforehand, added the same way), so that the reading itself can be set beside
 // libxml2's. The same feed in windows-1252 shows what converting its encoding costs.
@@ -24,15 +24,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <libxml/xmlreader.h>
 #include <memory>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Seconds of CPU time this thread has used: the machine may be shared, and time spent waiting
+// for a core is none of the reader's.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // A news feed as sites serve it: every item with a title, a link, a guid, a date and a
 // description of some 700 bytes holding escaped markup and entities.
@@ -117,10 +128,10 @@ double addingSeconds(TeskDocument& target, int items)
             "\"well into the night\".");
         made.push_back(std::move(item));
     }
-    const auto started = Clock::now();
+    const double started = threadSeconds();
     for (int i = 0; i < items; ++i)
         target.addItem(std::move(made[size_t(i)]), i);
-    return std::chrono::duration<double>(Clock::now() - started).count();
+    return threadSeconds() - started;
 }
 
 // The document with every byte above 127 in windows-1252, declared so.
@@ -186,15 +197,42 @@ ScriptedAdding addThroughScript(int runs)
     return mean;
 }
 
-template <typename Work> double bestSeconds(int runs, Work work)
+// Cases timed in rounds, each case once a round, so that a busy spell of the machine weighs on
+// every case alike; each keeps its best round.
+class Rounds
 {
-    double best = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        const auto started = Clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - started).count());
+public:
+    // A case that answers the seconds it took itself.
+    void addTimed(std::function<double()> timed) { m_cases.push_back({ std::move(timed), 1e9 }); }
+    void add(std::function<void()> work)
+    {
+        addTimed(std::function<double()>([work = std::move(work)] {
+            const double started = threadSeconds();
+            work();
+            return threadSeconds() - started;
+        }));
     }
-    return best;
+    void run(int rounds)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            for (Case& timed : m_cases)
+                timed.best = std::min(timed.best, timed.work());
+        }
+    }
+    double best(size_t index) const { return m_cases[index].best; }
+
+private:
+    struct Case
+    {
+        std::function<double()> work;
+        double best;
+    };
+    std::vector<Case> m_cases;
+};
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "not met";
 }
 
 }
@@ -204,35 +242,43 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int itemCount = 1000;
     const std::string document = rssDocument(itemCount, 1'000'000);
+    const std::string windows1252 = inWindows1252(document);
 
     int teskFoodItems = 0;
-    const double teskFood = bestSeconds(runs, [&] {
+    int convertedItems = 0;
+    int libxml2Items = 0;
+    // A refresh of an unchanged feed: every item merges with the one it delivered before.
+    TeskDocument refreshed("bench.tesk");
+    TeskFoodReader::read(refreshed, document);
+    // The adding alone, into a fresh document and into one holding the items.
+    std::unique_ptr<TeskDocument> adding;
+    Rounds rounds;
+    rounds.add([&] {
         TeskDocument target("bench.tesk");
         TeskFoodReader::read(target, document);
         teskFoodItems = int(target.visibleItems().count());
     });
-    // A refresh of an unchanged feed: every item merges with the one it delivered before.
-    TeskDocument refreshed("bench.tesk");
-    TeskFoodReader::read(refreshed, document);
-    const double refresh = bestSeconds(runs, [&] { TeskFoodReader::read(refreshed, document); });
-    // The adding alone, into a fresh document and into one holding the items.
-    double adding = 1e9;
-    double addingKnown = 1e9;
-    for (int run = 0; run < runs; ++run) {
-        TeskDocument fresh("bench.tesk");
-        adding = std::min(adding, addingSeconds(fresh, itemCount));
-        addingKnown = std::min(addingKnown, addingSeconds(fresh, itemCount));
-    }
-    const std::string windows1252 = inWindows1252(document);
-    int convertedItems = 0;
-    const double converted = bestSeconds(runs, [&] {
+    rounds.add([&] { TeskFoodReader::read(refreshed, document); });
+    rounds.addTimed([&] {
+        adding = std::make_unique<TeskDocument>("bench.tesk");
+        return addingSeconds(*adding, itemCount);
+    });
+    rounds.addTimed([&] { return addingSeconds(*adding, itemCount); });
+    rounds.add([&] {
         TeskDocument target("bench.tesk");
         TeskFoodReader::read(target, windows1252);
         convertedItems = int(target.visibleItems().count());
     });
+    rounds.add([&] { libxml2Items = readWithLibxml2(document); });
+    rounds.run(runs);
+    const double teskFood = rounds.best(0);
+    const double refresh = rounds.best(1);
+    const double addingNew = rounds.best(2);
+    const double addingKnown = rounds.best(3);
+    const double converted = rounds.best(4);
+    const double libxml2 = rounds.best(5);
+    adding.reset();
     const ScriptedAdding scripted = addThroughScript(std::max(10, runs));
-    int libxml2Items = 0;
-    const double libxml2 = bestSeconds(runs, [&] { libxml2Items = readWithLibxml2(document); });
     xmlCleanupParser();
 
     if (teskFoodItems != itemCount || libxml2Items != itemCount || convertedItems != itemCount
@@ -242,7 +288,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_feeds: items added by the script: %u (expected 20000)\n", scripted.items);
         return 1;
     }
-    std::printf("document: %.2f MB, %d items; best of %d runs\n", document.size() / 1e6, itemCount, runs);
+    std::printf("document: %.2f MB, %d items; best of %d rounds (each case once a round), CPU time of the "
+                "reading thread\n",
+        document.size() / 1e6, itemCount, runs);
     std::printf("TeskFood reader (into a Tesk document): %10.0f items/s  %7.2f ms  %7.1f MB/s\n",
         itemCount / teskFood, teskFood * 1e3, document.size() / 1e6 / teskFood);
     std::printf("TeskFood reader (refresh, items known):  %10.0f items/s  %7.2f ms  %7.1f MB/s\n",
@@ -251,19 +299,27 @@ int main(int argc, char** argv)
         itemCount / converted, converted * 1e3, windows1252.size() / 1e6 / converted);
     std::printf("libxml2 reader (title, link, description): %7.0f items/s  %7.2f ms  %7.1f MB/s\n",
         itemCount / libxml2, libxml2 * 1e3, document.size() / 1e6 / libxml2);
-    std::printf("adding the items alone (TeskDocument::addItem): %.2f ms new, %.2f ms known\n", adding * 1e3,
+    std::printf("adding the items alone (TeskDocument::addItem): %.2f ms new, %.2f ms known\n", addingNew * 1e3,
         addingKnown * 1e3);
-    const double reading = std::max(teskFood - adding, 1e-9);
+    const double reading = std::max(teskFood - addingNew, 1e-9);
     const double readingKnown = std::max(refresh - addingKnown, 1e-9);
     std::printf("the reading itself (without the adding):  %9.0f items/s  %7.2f ms new, %.2f ms known\n",
         itemCount / reading, reading * 1e3, readingKnown * 1e3);
-    std::printf(
-        "ratio TeskFood / libxml2: %.2f (new), %.2f (known); the reading itself: %.2f (new), %.2f (known)\n",
-        libxml2 / teskFood, libxml2 / refresh, libxml2 / reading, libxml2 / readingKnown);
+    std::printf("ratio TeskFood / libxml2, new items:   %.2f; goal: ahead of libxml2 (above 1.00): %s\n",
+        libxml2 / teskFood, verdict(libxml2 / teskFood > 1.0));
+    std::printf("ratio TeskFood / libxml2, items known: %.2f; goal: ahead of libxml2 (above 1.00): %s\n",
+        libxml2 / refresh, verdict(libxml2 / refresh > 1.0));
+    std::printf("ratio of the reading itself: %.2f (new), %.2f (known)\n", libxml2 / reading,
+        libxml2 / readingKnown);
     // A block that the millisecond clock never saw end counts as 0.1 ms.
+    const double earlyRate = 1000 / (std::max(scripted.firstMs, 0.1) / 1e3);
+    const double lateRate = 1000 / (std::max(scripted.lastMs, 0.1) / 1e3);
     std::printf("Items.addItem from a script, 20,000 distinct items: %9.0f items/s at 1,000 items, "
                 "%.0f items/s at 20,000 items (1,000 each: %.2f ms, %.2f ms; mean of %d)\n",
-        1000 / (std::max(scripted.firstMs, 0.1) / 1e3), 1000 / (std::max(scripted.lastMs, 0.1) / 1e3),
-        scripted.firstMs, scripted.lastMs, std::max(10, runs));
+        earlyRate, lateRate, scripted.firstMs, scripted.lastMs, std::max(10, runs));
+    // The first block also warms the script engine up; a walk over the items would make the last
+    // one many times slower.
+    std::printf("Items.addItem, rate at 20,000 items / at 1,000: %.2f; goal: the same rate (at least 0.80): %s\n",
+        lateRate / earlyRate, verdict(lateRate >= 0.8 * earlyRate));
     return 0;
 }
