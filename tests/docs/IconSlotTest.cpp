@@ -181,6 +181,32 @@ TEST_F(IconDownloads, ABannerThatIsNoPictureFailsAndLeavesTheCache)
     EXPECT_FALSE(cache.lookup(server.url("/banner.png")));
 }
 
+TEST_F(IconDownloads, ABannerAskedForAgainIsNotOverwrittenByTheEarlierDownload)
+{
+    // Two download threads: the earlier, slower answer would end last.
+    auto twoThreads = std::make_unique<JobPool>(0);
+    twoThreads->addThread(JobKind::Download);
+    twoThreads->addThread(JobKind::Download);
+    TeskDocument twice("t.tesk", { twoThreads.get(), nullptr, nullptr, &cache, &images });
+    TemporaryFolder teskFolder;
+    server.setReply("/old.png",
+        TestReply { TestReply::ok(encodedImage("old")).bytes, false, std::chrono::milliseconds(300) });
+    server.setReply("/new.png", TestReply::ok(encodedImage("new")));
+    int asked = 0;
+    for (const char* banner : { "/old.png", "/new.png" }) {
+        teskFolder.write(
+            "t.tesk", "<tesk><locations><banner>" + server.url(banner) + "</banner></locations></tesk>");
+        ASSERT_TRUE(twice.loadFile(teskFolder.path() + "/"));
+        ASSERT_TRUE(server.waitForRequests(++asked));
+    }
+    // The pool's end waits for both downloads.
+    twoThreads.reset();
+    EXPECT_EQ(twice.bannerState(), PictureState::Loaded);
+    std::optional<FakeImageSink::Kept> kept = images.kept(twice.bannerKey());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytes, encodedImage("new"));
+}
+
 // A run that decodes no pictures (the command-line runner) still fetches them: the bytes that
 // came stand for the picture.
 TEST_F(IconDownloads, WithoutASinkTheSlotTellsOnlyWhetherBytesCame)
