@@ -1,6 +1,7 @@
 #include "app/ProgramServices.h"
 
 #include "core/Lifecycle.h"
+#include "gfx/ImageStore.h"
 
 Application* ProgramServices::application() const
 {
@@ -14,5 +15,6 @@ EngineServices ProgramServices::engine() const
     services.ticker = lifecycle.ticker();
     services.requestWatchdog = lifecycle.requestWatchdog();
     services.downloadCache = downloadCache;
+    services.images = images;
     return services;
 }

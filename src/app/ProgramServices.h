@@ -8,6 +8,7 @@ class Application;
 class DesktopSession;
 class Dispatcher;
 class DownloadCache;
+class ImageStore;
 class Lifecycle;
 class Settings;
 class SingleInstanceGuard;
@@ -25,12 +26,13 @@ struct ProgramServices
     SingleInstanceGuard& instanceGuard;
     std::atomic<Settings*> settings { nullptr };
     DownloadCache* downloadCache { nullptr };
+    ImageStore* images { nullptr };
     SkinRegistry* skins { nullptr };
     DesktopSession* desktop { nullptr };
     std::atomic<TeskCollection*> collection { nullptr };
 
     // The Application, once the lifecycle has built it.
     Application* application() const;
-    // The workers and the cache, as the documents and the collection take them.
+    // The workers, the cache and the image store, as the documents and the collection take them.
     EngineServices engine() const;
 };

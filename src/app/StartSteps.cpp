@@ -6,6 +6,7 @@
 #include "core/Lifecycle.h"
 #include "core/Ticker.h"
 #include "docs/TeskCollection.h"
+#include "gfx/ImageStore.h"
 #include "net/DownloadCache.h"
 #include "prefs/Settings.h"
 #include "presentation/HttpGrabTileFetcher.h"
@@ -25,6 +26,8 @@ void openSettings(ProgramServices& services)
 void openDownloadCache(ProgramServices& services)
 {
     services.downloadCache = DownloadCache::open(services.lifecycle.rootFolder() + "/cache/").release();
+    // The pictures decoded from downloads and from the cache.
+    services.images = new ImageStore();
 }
 
 void openSkins(ProgramServices& services)

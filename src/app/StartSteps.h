@@ -13,7 +13,8 @@ struct ProgramServices;
 // Loads the root folder's preferences file; a due save runs on the lifecycle's pool.
 void openSettings(ProgramServices&);
 
-// Opens the download cache in the root folder's "/cache/".
+// Opens the download cache in the root folder's "/cache/", and makes the store of the pictures
+// decoded from it and from downloads.
 void openDownloadCache(ProgramServices&);
 
 // Builds the skin registry (skins from the program folder, grab tiles on the web through the

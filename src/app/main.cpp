@@ -130,6 +130,7 @@ bool showsWindows()
                 cache->purgeAll();
         };
         desktopServices.developerMode = [] { return Process::developer.load(); };
+        desktopServices.images = services.images;
         services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
             std::move(desktopServices), services.lifecycle.ticker(), services.settings);
     });

@@ -22,37 +22,59 @@ IconSlot::~IconSlot()
     download.cancel();
 }
 
+ImageKey IconSlot::imageKey() const
+{
+    return { &m_owner, static_cast<uint16_t>(m_id) };
+}
+
 ImageDownloadJob::Handle IconSlot::dropLocked()
 {
     ++m_generation;
-    m_downloading = false;
+    m_state = PictureState::None;
     m_text.reset();
     m_url.reset();
-    m_image = QImage();
     return std::exchange(m_download, {});
+}
+
+void IconSlot::release(ImageDownloadJob::Handle old, uint32_t generation)
+{
+    old.cancel();
+    if (ImageSink* images = m_owner.services().images)
+        images->drop(imageKey(), generation);
+}
+
+bool IconSlot::keepPicture(uint32_t generation, std::string_view bytes) const
+{
+    // Without a sink nothing decodes: bytes that came stand for the picture.
+    ImageSink* images = m_owner.services().images;
+    return images ? images->keep(imageKey(), generation, bytes, ImagePurpose::Icon) : !bytes.empty();
 }
 
 void IconSlot::setText(std::string_view text)
 {
     ImageDownloadJob::Handle old;
+    uint32_t generation;
     {
         std::lock_guard guard(m_lock);
         old = dropLocked();
         m_text = std::string(text);
         m_empty = false;
+        generation = m_generation;
     }
-    old.cancel();
+    release(std::move(old), generation);
 }
 
 void IconSlot::clear()
 {
     ImageDownloadJob::Handle old;
+    uint32_t generation;
     {
         std::lock_guard guard(m_lock);
         old = dropLocked();
         m_empty = true;
+        generation = m_generation;
     }
-    old.cancel();
+    release(std::move(old), generation);
 }
 
 void IconSlot::loadUrl(std::string_view url)
@@ -66,16 +88,14 @@ void IconSlot::loadUrl(std::string_view url)
         m_empty = false;
         generation = m_generation;
     }
-    old.cancel();
+    release(std::move(old), generation);
 
-    std::optional<QImage> image;
-    bool cached = false;
+    std::optional<bool> decoded; // set when the cache held the URL
     if (DownloadCache* cache = m_owner.services().downloadCache) {
         if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
-            cached = true;
-            image = ImageDownloadJob::decodeImage(bytes->view(), ImageDownloadJob::Purpose::Icon);
+            decoded = keepPicture(generation, bytes->view());
             // Bytes that do not decode are dropped, so that the next load downloads again.
-            if (!image)
+            if (!*decoded)
                 cache->remove(url);
         }
     }
@@ -86,32 +106,42 @@ void IconSlot::loadUrl(std::string_view url)
         std::lock_guard guard(m_lock);
         if (generation != m_generation)
             return;
-        if (image) {
-            m_image = *image;
-        } else if (!cached && pool) {
+        if (decoded) {
+            m_state = *decoded ? PictureState::Loaded : PictureState::Failed;
+        } else if (pool) {
             job = new ImageDownloadJob(
                 this, static_cast<uint16_t>(m_id), std::string(url), m_owner.services().downloadCache);
             m_download = job->handle();
-            m_downloading = true;
+            m_state = PictureState::Loading;
+        } else {
+            m_state = PictureState::Failed;
         }
     }
     if (job)
         pool->post(job);
 }
 
-void IconSlot::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std::optional<QImage>& image)
+void IconSlot::onImageDownloaded(ImageDownloadJob& job, uint16_t, std::string_view bytes)
 {
+    uint32_t generation;
     {
         std::lock_guard guard(m_lock);
-        if (!m_downloading || !m_url || *m_url != job.url())
+        if (m_state != PictureState::Loading || !m_url || *m_url != job.url())
+            return;
+        generation = m_generation;
+    }
+    // Decoded outside the slot's lock, which the painter takes; the sink ignores the picture
+    // when a newer value came meanwhile.
+    const bool decoded = keepPicture(generation, bytes);
+    {
+        std::lock_guard guard(m_lock);
+        if (generation != m_generation)
             return;
         // The handle stays until the next value: cancelling it is how the slot's destruction
         // waits for this call to end.
-        m_downloading = false;
-        if (image)
-            m_image = *image;
+        m_state = decoded ? PictureState::Loaded : PictureState::Failed;
     }
-    if (!image) {
+    if (!decoded) {
         if (DownloadCache* cache = m_owner.services().downloadCache)
             cache->remove(job.url());
     }
@@ -137,10 +167,10 @@ void IconSlot::setShown(bool shown)
     m_shown = shown;
 }
 
-bool IconSlot::isDownloading() const
+PictureState IconSlot::pictureState() const
 {
     std::lock_guard guard(m_lock);
-    return m_downloading;
+    return m_state;
 }
 
 std::optional<std::string> IconSlot::text() const
@@ -153,10 +183,4 @@ std::optional<std::string> IconSlot::url() const
 {
     std::lock_guard guard(m_lock);
     return m_url;
-}
-
-QImage IconSlot::image() const
-{
-    std::lock_guard guard(m_lock);
-    return m_image;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "docs/Forward.h"
+#include "docs/PictureState.h"
 #include "docs/TileView.h"
 #include "net/ImageDownloadJob.h"
 #include "net/ImageDownloadListener.h"
-
-#include <QImage>
+#include "net/ImageSink.h"
 
 #include <cstdint>
 #include <mutex>
@@ -14,8 +14,9 @@
 #include <string_view>
 
 // One of the two small pictures of a tile: slot A is the Tesk's icon, slot B its badge. It
-// shows, by preference, a placeholder while its image downloads, the image, or its text.
-// Any thread; the getters answer copies.
+// shows, by preference, a placeholder while its picture downloads, the picture, or its text.
+// It keeps the address and the picture's state; the picture goes to the document's image sink
+// under imageKey(). Any thread; the getters answer copies.
 class IconSlot final : public ImageDownloadListener
 {
 public:
@@ -27,11 +28,13 @@ public:
 
     TeskDocument& owner() const { return m_owner; }
     IconSlotId id() const { return m_id; }
+    // Where the image sink keeps this slot's picture.
+    ImageKey imageKey() const;
 
-    // Shows a text: drops the image, the URL and a pending download.
+    // Shows a text: drops the picture, the URL and a pending download.
     void setText(std::string_view);
-    // Shows the image at the URL, scaled to fit 16 by 16: decoded from the download cache when
-    // it holds the URL, else downloaded (kind 64).
+    // Shows the picture at the URL, scaled to fit 16 by 16: decoded from the download cache
+    // when it holds the URL, else downloaded (kind 64).
     void loadUrl(std::string_view url);
     // Back to nothing.
     void clear();
@@ -39,27 +42,32 @@ public:
     bool isEmpty() const;
     bool isShown() const;
     void setShown(bool);
-    bool isDownloading() const;
+    PictureState pictureState() const;
+    bool isDownloading() const { return pictureState() == PictureState::Loading; }
     std::optional<std::string> text() const;
     std::optional<std::string> url() const;
-    QImage image() const;
 
-    void onImageDownloaded(ImageDownloadJob&, uint16_t slot, const std::optional<QImage>&) override;
+    void onImageDownloaded(ImageDownloadJob&, uint16_t slot, std::string_view bytes) override;
 
 private:
-    // Drops image, URL, text and download state; answers the download to cancel, which the
-    // caller does after releasing the lock (a listener call in progress holds the job's lock).
+    // Drops picture, URL, text and download state; answers the download to cancel, which the
+    // caller hands to release after releasing the lock (a listener call in progress holds the
+    // job's lock).
     ImageDownloadJob::Handle dropLocked();
+    // Cancels the old download and tells the image sink that the picture of earlier versions
+    // is gone.
+    void release(ImageDownloadJob::Handle old, uint32_t generation);
+    // Hands a picture's bytes to the image sink; answers whether they are a picture.
+    bool keepPicture(uint32_t generation, std::string_view bytes) const;
 
     TeskDocument& m_owner;
     const IconSlotId m_id;
     mutable std::mutex m_lock;
     bool m_shown { true };
     bool m_empty { true };
-    bool m_downloading { false };
+    PictureState m_state { PictureState::None };
     uint32_t m_generation { 0 }; // counts the values given, so a late answer finds it is stale
     std::optional<std::string> m_text;
     std::optional<std::string> m_url;
-    QImage m_image;
     ImageDownloadJob::Handle m_download;
 };

@@ -71,6 +71,8 @@ TeskDocument::~TeskDocument()
     banner.cancel();
     m_slotA.reset();
     m_slotB.reset();
+    if (ImageSink* images = m_services.images)
+        images->forget(this);
     for (DynamicPreference* preference : m_dynamicPreferences.snapshot())
         delete preference;
     m_dynamicPreferences.clear();
@@ -92,46 +94,86 @@ void TeskDocument::openLink(std::string_view link) const
         BrowserList::instance().openUrl(link, BrowserList::Launch::Deferred);
 }
 
-QImage TeskDocument::banner() const
+PictureState TeskDocument::bannerState() const
 {
     std::lock_guard guard(m_textLock);
-    return m_banner;
+    return m_bannerState;
 }
 
-void TeskDocument::onImageDownloaded(ImageDownloadJob& job, uint16_t, const std::optional<QImage>& image)
+ImageKey TeskDocument::bannerKey() const
 {
+    // The slots after the two icon slots' 0 and 1.
+    return { this, 2 };
+}
+
+void TeskDocument::onImageDownloaded(ImageDownloadJob& job, uint16_t, std::string_view bytes)
+{
+    uint32_t version;
     {
         std::lock_guard guard(m_textLock);
-        m_bannerDownload = {};
-        if (image)
-            m_banner = *image;
+        version = m_bannerVersion;
     }
-    if (!image) {
+    const bool decoded = keepBanner(version, bytes);
+    {
+        std::lock_guard guard(m_textLock);
+        if (version != m_bannerVersion)
+            return;
+        m_bannerState = decoded ? PictureState::Loaded : PictureState::Failed;
+    }
+    if (!decoded) {
         if (DownloadCache* cache = m_services.downloadCache)
             cache->remove(job.url());
     }
 }
 
+bool TeskDocument::keepBanner(uint32_t version, std::string_view bytes) const
+{
+    ImageSink* images = m_services.images;
+    return images ? images->keep(bannerKey(), version, bytes, ImagePurpose::Banner) : !bytes.empty();
+}
+
 void TeskDocument::loadBanner(const std::string& url)
 {
+    ImageDownloadJob::Handle old;
+    uint32_t version;
+    {
+        std::lock_guard guard(m_textLock);
+        old = std::exchange(m_bannerDownload, {});
+        version = ++m_bannerVersion;
+        m_bannerState = PictureState::None;
+    }
+    // A banner asked for before no longer reports here.
+    old.cancel();
+    ImageSink* images = m_services.images;
+    if (images)
+        images->drop(bannerKey(), version);
     if (DownloadCache* cache = m_services.downloadCache) {
         if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
-            if (std::optional<QImage> image
-                = ImageDownloadJob::decodeImage(bytes->view(), ImageDownloadJob::Purpose::Banner)) {
+            if (keepBanner(version, bytes->view())) {
                 std::lock_guard guard(m_textLock);
-                m_banner = *image;
+                if (version == m_bannerVersion)
+                    m_bannerState = PictureState::Loaded;
                 return;
             }
         }
     }
     JobPool* pool = m_services.jobPool;
-    if (!pool)
+    if (!pool) {
+        std::lock_guard guard(m_textLock);
+        if (version == m_bannerVersion)
+            m_bannerState = PictureState::Failed;
         return;
+    }
     auto* job
         = new ImageDownloadJob(this, 0, url, m_services.downloadCache, ImageDownloadJob::Purpose::Banner);
     {
         std::lock_guard guard(m_textLock);
+        if (version != m_bannerVersion) {
+            delete job;
+            return;
+        }
         m_bannerDownload = job->handle();
+        m_bannerState = PictureState::Loading;
     }
     pool->post(job);
 }

@@ -3,13 +3,13 @@
 #include "core/LockedList.h"
 #include "docs/ItemList.h"
 #include "docs/Forward.h"
+#include "docs/PictureState.h"
 #include "docs/RefreshRunner.h"
 #include "docs/TileView.h"
 #include "net/ImageDownloadJob.h"
 #include "net/EngineServices.h"
 #include "net/ImageDownloadListener.h"
-
-#include <QImage>
+#include "net/ImageSink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -124,9 +124,11 @@ public:
     // only in case (the collection knows Tesk files by their lower-case names).
     static std::string pathInFolder(std::string_view folder, std::string_view name);
 
-    // The banner of the setup window, scaled to fit 234 by 60; null until it is there.
-    QImage banner() const;
-    void onImageDownloaded(ImageDownloadJob&, uint16_t slot, const std::optional<QImage>&) override;
+    // The banner of the setup window, scaled to fit 234 by 60: where it stands, and where the
+    // image sink keeps it once it is loaded.
+    PictureState bannerState() const;
+    ImageKey bannerKey() const;
+    void onImageDownloaded(ImageDownloadJob&, uint16_t slot, std::string_view bytes) override;
 
     // The two icon slots and their tooltips.
     IconSlot& iconSlot(IconSlotId which) const;
@@ -218,6 +220,9 @@ private:
 
     // From the download cache, else downloaded.
     void loadBanner(const std::string& url);
+    // Hands the banner's bytes to the image sink; answers whether they are a picture (without a
+    // sink nothing decodes, and bytes that came stand for the picture).
+    bool keepBanner(uint32_t version, std::string_view bytes) const;
 
     std::string m_fileName;
     const EngineServices m_services;
@@ -250,7 +255,8 @@ private:
     std::atomic<bool> m_justRan { false };
     std::atomic<int32_t> m_pendingClick { NoClick };
 
-    QImage m_banner;
+    PictureState m_bannerState { PictureState::None };
+    uint32_t m_bannerVersion { 0 }; // counts the banners asked for, so a late answer is stale
     ImageDownloadJob::Handle m_bannerDownload;
     std::unique_ptr<IconSlot> m_slotA;
     std::unique_ptr<IconSlot> m_slotB;

@@ -8,6 +8,7 @@ enum class FontWeight : unsigned char;
 struct HslColour;
 class Image;
 class ImageErrorListener;
+class ImageStore;
 class Pen;
 enum class ResizeContent : unsigned char;
 struct Size;

@@ -8,6 +8,7 @@ class HttpTransfer;
 class HttpWatch;
 class ImageDownloadJob;
 class ImageDownloadListener;
+class ImageSink;
 class HttpObject;
 class HttpRequestObject;
 class HttpResponseObject;
@@ -16,8 +17,10 @@ class TeskFoodReader;
 class WatchedRequest;
 
 struct FetchResult;
+struct ImageKey;
 struct NetworkSettings;
 struct ProxyRoute;
 struct UrlParts;
 
 enum class ConnectionMode : uint8_t;
+enum class ImagePurpose : uint8_t;

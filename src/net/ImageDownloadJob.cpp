@@ -48,26 +48,9 @@ void ImageDownloadJob::run()
             body = HttpClient::fetch(m_url, std::nullopt, std::nullopt, m_cache, &state.cancelled).body;
         else
             body = HttpClient::download(m_url, m_cache, &state.cancelled);
-        std::optional<QImage> image;
-        if (body && body->length() > 0)
-            image = decodeImage(body->view(), m_purpose);
-        body.reset();
         std::lock_guard guard(state.mutex);
         if (!state.cancelled)
-            m_listener->onImageDownloaded(*this, m_slot, image);
+            m_listener->onImageDownloaded(*this, m_slot, body ? body->view() : std::string_view());
     }
     delete this;
-}
-
-std::optional<QImage> ImageDownloadJob::decodeImage(std::string_view bytes, Purpose purpose)
-{
-    QImage image;
-    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)
-        || !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()))
-        || image.isNull())
-        return std::nullopt;
-    const QSize box = purpose == Purpose::Banner ? QSize(234, 60) : QSize(16, 16);
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
 }

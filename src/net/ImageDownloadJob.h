@@ -6,25 +6,20 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
-
-#include <QImage>
 
 #include "core/Job.h"
+#include "net/ImagePurpose.h"
 
 class DownloadCache;
 class ImageDownloadListener;
 
-// Downloads one image for a Tesk's icon slot or banner on the download thread (kind 64),
-// through the download cache, decodes it with Qt and scales it down to fit its box (16 by 16
-// for icons, 234 by 60 for banners). Tells its listener and deletes itself when run.
+// Downloads the bytes of one picture for a Tesk's icon slot or banner on the download thread
+// (kind 64), through the download cache. Tells its listener and deletes itself when run; the
+// listener decodes (through an ImageSink), so the purpose travels with the job.
 class ImageDownloadJob final : public Job
 {
 public:
-    enum class Purpose : uint8_t {
-        Icon = 1,
-        Banner = 2,
-    };
+    using Purpose = ImagePurpose;
 
     // What the holder keeps to cancel the job; stays valid after the job has deleted itself.
     class Handle
@@ -59,10 +54,6 @@ public:
     uint16_t slot() const { return m_slot; }
     Purpose purpose() const { return m_purpose; }
     const std::string& url() const { return m_url; }
-
-    // Decodes image bytes (GIF, JPEG, PNG and the other formats Qt reads) and scales the image
-    // down, keeping its proportions, to fit the purpose's box; none when they do not decode.
-    static std::optional<QImage> decodeImage(std::string_view bytes, Purpose);
 
 private:
     ImageDownloadListener* m_listener;

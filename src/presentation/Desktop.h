@@ -15,6 +15,7 @@
 
 class Application;
 class Font;
+class ImageStore;
 class MainWindow;
 class TeskCollection;
 class TileView;
@@ -40,6 +41,8 @@ struct DesktopServices
     // The fonts items are measured in: regular and bold.
     const Font* itemFont { nullptr };
     const Font* boldItemFont { nullptr };
+    // The decoded pictures the tiles show.
+    const ImageStore* images { nullptr };
 };
 
 // The program's windows on the desktop: the main window with its bars, and one tile per Tesk.
@@ -101,6 +104,7 @@ public:
     int bandHeight() const override;
     TileRenderer* renderer() override { return m_renderer; }
     HoverTips* tips() override { return m_tips; }
+    const ImageStore* images() const override { return m_services.images; }
     Point measureTitle(std::string_view title, bool bold) override;
     TeskTile* activeTile() const override { return m_activeTile; }
     void setActiveTile(TeskTile*) override;

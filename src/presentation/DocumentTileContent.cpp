@@ -4,10 +4,12 @@
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "gfx/Image.h"
+#include "gfx/ImageStore.h"
 #include "script/TeskScriptRuntime.h"
 
-DocumentTileContent::DocumentTileContent(const TeskDocument& document)
+DocumentTileContent::DocumentTileContent(const TeskDocument& document, const ImageStore* images)
     : m_document(document)
+    , m_images(images)
 { }
 
 bool DocumentTileContent::isFresh() const
@@ -26,21 +28,27 @@ TileSlotContent DocumentTileContent::slot(IconSlotId which) const
     TileSlotContent content;
     if (slot.isEmpty())
         return content;
-    if (slot.isDownloading()) {
+    switch (slot.pictureState()) {
+    case PictureState::Loading:
         content.kind = TileSlotContent::Kind::Downloading;
         return content;
-    }
-    if (QImage image = slot.image(); !image.isNull()) {
-        content.kind = TileSlotContent::Kind::Picture;
-        content.picture = std::make_shared<const Image>(image);
+    case PictureState::Loaded:
+        // A picture the store does not hold cannot be shown: the failed page stands in.
+        content.picture = m_images ? m_images->picture(slot.imageKey()) : nullptr;
+        content.kind = content.picture ? TileSlotContent::Kind::Picture : TileSlotContent::Kind::Failed;
         return content;
+    case PictureState::Failed:
+        content.kind = TileSlotContent::Kind::Failed;
+        return content;
+    case PictureState::None:
+        break;
     }
     if (std::optional<std::string> text = slot.text()) {
         content.kind = TileSlotContent::Kind::Text;
         content.text = std::move(*text);
         return content;
     }
-    // An address whose picture is neither there nor on its way.
+    // Neither picture nor text: the value changed while it was read.
     content.kind = TileSlotContent::Kind::Failed;
     return content;
 }

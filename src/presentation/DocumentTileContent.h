@@ -2,14 +2,16 @@
 
 #include "presentation/TileContent.h"
 
+class ImageStore;
 class TeskDocument;
 
-// A Tesk document as the tile painter reads it. Holds the document by reference; made by
-// the tile for as long as it paints.
+// A Tesk document as the tile painter reads it, its slots' pictures from the run's image
+// store (none: a loaded picture cannot be shown). Holds both by reference; made by the tile
+// for as long as it paints.
 class DocumentTileContent final : public TileContent
 {
 public:
-    explicit DocumentTileContent(const TeskDocument&);
+    explicit DocumentTileContent(const TeskDocument&, const ImageStore* = nullptr);
 
     bool isFresh() const override;
     bool isAlerting() const override;
@@ -30,4 +32,5 @@ public:
 
 private:
     const TeskDocument& m_document;
+    const ImageStore* m_images;
 };

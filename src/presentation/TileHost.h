@@ -6,6 +6,7 @@
 #include <string_view>
 
 class HoverTips;
+class ImageStore;
 class MonitorList;
 class TeskDocument;
 class TeskTile;
@@ -29,6 +30,8 @@ public:
     virtual TileRenderer* renderer() = 0;
     // None until the hover tip exists.
     virtual HoverTips* tips() = 0;
+    // The pictures of the Tesks' icon slots; none in a run that decodes no pictures.
+    virtual const ImageStore* images() const = 0;
 
     // Natural size of an item title in the regular or the bold item font.
     virtual Point measureTitle(std::string_view title, bool bold) = 0;

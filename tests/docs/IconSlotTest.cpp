@@ -1,3 +1,4 @@
+#include "FakeImageSink.h"
 #include "FakeTile.h"
 #include "support/Eventually.h"
 #include "support/TemporaryFolder.h"
@@ -18,20 +19,12 @@
 #include <future>
 #include <thread>
 
-#include <QBuffer>
-#include <QImage>
-
 namespace {
 
-std::string encodedImage(int width, int height)
+// What the fake sink takes for a picture.
+std::string encodedImage(const std::string& name)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return "picture " + name;
 }
 
 class IconDownloads : public testing::Test
@@ -46,8 +39,9 @@ protected:
     }
     ~IconDownloads() override { document.setTile(nullptr); }
 
-    EngineServices services() { return { &pool, nullptr, nullptr, &cache }; }
+    EngineServices services() { return { &pool, nullptr, nullptr, &cache, &images }; }
 
+    FakeImageSink images;
     WatchdogRunner watchdog;
     TemporaryFolder cacheFolder;
     DownloadCache cache;
@@ -57,34 +51,45 @@ protected:
     TeskDocument document { "a.tesk", services() };
 };
 
-TEST_F(IconDownloads, AnOverrideURLIsDownloadedScaledAndShown)
+TEST_F(IconDownloads, AnOverrideURLIsDownloadedHandedToTheSinkAndShown)
 {
-    server.setReply("/icon.png", TestReply::ok(encodedImage(40, 20)));
+    server.setReply("/icon.png", TestReply::ok(encodedImage("icon")));
     document.setIconOverride(IconSlotId::A, server.url("/icon.png"));
     IconSlot& slot = document.iconSlot(IconSlotId::A);
-    ASSERT_TRUE(eventually([&] { return !slot.image().isNull(); }));
-    EXPECT_EQ(slot.image().size(), QSize(16, 8));
-    EXPECT_FALSE(slot.isDownloading());
+    EXPECT_TRUE(slot.isDownloading());
+    ASSERT_TRUE(eventually([&] { return slot.pictureState() == PictureState::Loaded; }));
+    std::optional<FakeImageSink::Kept> kept = images.kept(slot.imageKey());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytes, encodedImage("icon"));
+    EXPECT_EQ(kept->purpose, ImagePurpose::Icon);
+    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::B).imageKey()));
     EXPECT_EQ(document.overrideText(IconSlotId::A), server.url("/icon.png"));
     EXPECT_TRUE(eventually([&] { return tile.repaints >= 2; }));
 
     // The cache now holds it: a second document shows it without asking the server.
     TeskDocument other("b.tesk", services());
     other.setIconOverride(IconSlotId::B, server.url("/icon.png"));
-    EXPECT_EQ(other.iconSlot(IconSlotId::B).image().size(), QSize(16, 8));
+    EXPECT_EQ(other.iconSlot(IconSlotId::B).pictureState(), PictureState::Loaded);
+    ASSERT_TRUE(images.kept(other.iconSlot(IconSlotId::B).imageKey()));
     EXPECT_EQ(server.hits("/icon.png"), 1);
+
+    // A text in its place drops the picture.
+    document.setIconOverride(IconSlotId::A, "new");
+    EXPECT_EQ(slot.pictureState(), PictureState::None);
+    EXPECT_FALSE(images.kept(slot.imageKey()));
 }
 
 TEST_F(IconDownloads, ADownloadThatEndsAfterANewValueIsDropped)
 {
     server.setReply("/slow.png",
-        TestReply { TestReply::ok(encodedImage(16, 16)).bytes, false, std::chrono::milliseconds(300) });
+        TestReply { TestReply::ok(encodedImage("slow")).bytes, false, std::chrono::milliseconds(300) });
     document.setIconOverride(IconSlotId::B, server.url("/slow.png"));
     EXPECT_TRUE(document.iconSlot(IconSlotId::B).isDownloading());
     ASSERT_TRUE(server.waitForRequests(1));
     document.setIconOverride(IconSlotId::B, "42");
     ASSERT_TRUE(jobsPostedBeforeHaveRun(pool, JobKind::Download));
-    EXPECT_TRUE(document.iconSlot(IconSlotId::B).image().isNull());
+    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::B).imageKey()));
+    EXPECT_EQ(document.iconSlot(IconSlotId::B).pictureState(), PictureState::None);
     EXPECT_EQ(document.iconSlot(IconSlotId::B).text(), "42");
 }
 
@@ -93,18 +98,19 @@ TEST_F(IconDownloads, CachedBytesThatAreNoImageAreRemovedFromTheCache)
     std::string url = server.url("/broken.gif");
     cache.store(url, "not an image");
     document.setIconOverride(IconSlotId::A, url);
-    EXPECT_TRUE(document.iconSlot(IconSlotId::A).image().isNull());
-    EXPECT_FALSE(document.iconSlot(IconSlotId::A).isDownloading());
+    EXPECT_EQ(document.iconSlot(IconSlotId::A).pictureState(), PictureState::Failed);
+    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::A).imageKey()));
     EXPECT_FALSE(cache.lookup(url));
     EXPECT_EQ(server.hits(), 0);
 }
 
-TEST_F(IconDownloads, AnErrorPageLeavesTheSlotWithoutImage)
+TEST_F(IconDownloads, AnErrorPageLeavesTheSlotFailed)
 {
     server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>no</html>"));
     document.setIconOverride(IconSlotId::A, server.url("/missing.gif"));
     ASSERT_TRUE(eventually([&] { return !document.iconSlot(IconSlotId::A).isDownloading(); }));
-    EXPECT_TRUE(document.iconSlot(IconSlotId::A).image().isNull());
+    EXPECT_EQ(document.iconSlot(IconSlotId::A).pictureState(), PictureState::Failed);
+    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::A).imageKey()));
     EXPECT_FALSE(cache.lookup(server.url("/missing.gif")));
 }
 
@@ -112,6 +118,7 @@ TEST_F(IconDownloads, DestroyingADocumentWaitsForADownloadStillReportingToIt)
 {
     server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>no</html>"));
     auto doomed = std::make_unique<TeskDocument>("d.tesk", services());
+    const void* doomedAddress = doomed.get();
     FakeTile doomedTile;
     doomed->setTile(&doomedTile);
     const std::thread::id testThread = std::this_thread::get_id();
@@ -137,29 +144,99 @@ TEST_F(IconDownloads, DestroyingADocumentWaitsForADownloadStillReportingToIt)
     destruction.wait();
     destroyer.join();
     EXPECT_FALSE(destroyedDuringReport);
+    EXPECT_EQ(images.forgotten(doomedAddress), 1);
 }
 
-TEST_F(IconDownloads, TheFilesBannerIsDownloadedToFitItsBox)
+TEST_F(IconDownloads, TheFilesBannerAndIconGoToTheSinkWithTheirPurposes)
 {
     TemporaryFolder teskFolder;
-    server.setReply("/banner.png", TestReply::ok(encodedImage(468, 60)));
-    server.setReply("/icon.png", TestReply::ok(encodedImage(32, 32)));
+    server.setReply("/banner.png", TestReply::ok(encodedImage("banner")));
+    server.setReply("/icon.png", TestReply::ok(encodedImage("icon")));
     teskFolder.write("a.tesk",
         "<tesk><locations><banner>" + server.url("/banner.png") + "</banner><icon>" + server.url("/icon.png")
             + "</icon></locations></tesk>");
     ASSERT_TRUE(document.loadFile(teskFolder.path() + "/"));
-    ASSERT_TRUE(eventually([&] { return !document.banner().isNull(); }));
-    EXPECT_EQ(document.banner().size(), QSize(234, 30));
-    ASSERT_TRUE(eventually([&] { return !document.iconSlot(IconSlotId::A).image().isNull(); }));
-    EXPECT_EQ(document.iconSlot(IconSlotId::A).image().size(), QSize(16, 16));
+    ASSERT_TRUE(eventually([&] { return document.bannerState() == PictureState::Loaded; }));
+    std::optional<FakeImageSink::Kept> banner = images.kept(document.bannerKey());
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->bytes, encodedImage("banner"));
+    EXPECT_EQ(banner->purpose, ImagePurpose::Banner);
+    ASSERT_TRUE(
+        eventually([&] { return document.iconSlot(IconSlotId::A).pictureState() == PictureState::Loaded; }));
+    std::optional<FakeImageSink::Kept> icon = images.kept(document.iconSlot(IconSlotId::A).imageKey());
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->bytes, encodedImage("icon"));
+    EXPECT_EQ(icon->purpose, ImagePurpose::Icon);
+}
+
+TEST_F(IconDownloads, ABannerThatIsNoPictureFailsAndLeavesTheCache)
+{
+    TemporaryFolder teskFolder;
+    server.setReply("/banner.png", TestReply::ok("<html>moved</html>"));
+    teskFolder.write(
+        "a.tesk", "<tesk><locations><banner>" + server.url("/banner.png") + "</banner></locations></tesk>");
+    ASSERT_TRUE(document.loadFile(teskFolder.path() + "/"));
+    ASSERT_TRUE(eventually([&] { return document.bannerState() == PictureState::Failed; }));
+    EXPECT_FALSE(images.kept(document.bannerKey()));
+    EXPECT_FALSE(cache.lookup(server.url("/banner.png")));
+}
+
+TEST_F(IconDownloads, ABannerAskedForAgainIsNotOverwrittenByTheEarlierDownload)
+{
+    // Two download threads: the earlier, slower answer would end last.
+    auto twoThreads = std::make_unique<JobPool>(0);
+    twoThreads->addThread(JobKind::Download);
+    twoThreads->addThread(JobKind::Download);
+    TeskDocument twice("t.tesk", { twoThreads.get(), nullptr, nullptr, &cache, &images });
+    TemporaryFolder teskFolder;
+    server.setReply("/old.png",
+        TestReply { TestReply::ok(encodedImage("old")).bytes, false, std::chrono::milliseconds(300) });
+    server.setReply("/new.png", TestReply::ok(encodedImage("new")));
+    int asked = 0;
+    for (const char* banner : { "/old.png", "/new.png" }) {
+        teskFolder.write(
+            "t.tesk", "<tesk><locations><banner>" + server.url(banner) + "</banner></locations></tesk>");
+        ASSERT_TRUE(twice.loadFile(teskFolder.path() + "/"));
+        ASSERT_TRUE(server.waitForRequests(++asked));
+    }
+    // The pool's end waits for both downloads.
+    twoThreads.reset();
+    EXPECT_EQ(twice.bannerState(), PictureState::Loaded);
+    std::optional<FakeImageSink::Kept> kept = images.kept(twice.bannerKey());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bytes, encodedImage("new"));
+}
+
+// A run that decodes no pictures (the command-line runner) still fetches them: the bytes that
+// came stand for the picture.
+TEST_F(IconDownloads, WithoutASinkTheSlotTellsOnlyWhetherBytesCame)
+{
+    const struct
+    {
+        const char* name;
+        TestReply reply;
+        PictureState state;
+    } cases[] = {
+        { "/any.gif", TestReply::ok("any bytes"), PictureState::Loaded },
+        { "/empty.gif", TestReply::ok(""), PictureState::Failed },
+    };
+    for (const auto& c : cases) {
+        server.setReply(c.name, c.reply);
+        TeskDocument plain("p.tesk", { &pool, nullptr, nullptr, nullptr, nullptr });
+        plain.setIconOverride(IconSlotId::A, server.url(c.name));
+        ASSERT_TRUE(eventually([&] { return !plain.iconSlot(IconSlotId::A).isDownloading(); })) << c.name;
+        EXPECT_EQ(plain.iconSlot(IconSlotId::A).pictureState(), c.state) << c.name;
+    }
 }
 
 TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
 {
     server.setReply("/slow.png",
-        TestReply { TestReply::ok(encodedImage(16, 16)).bytes, false, std::chrono::milliseconds(300) });
+        TestReply { TestReply::ok(encodedImage("slow")).bytes, false, std::chrono::milliseconds(300) });
+    const void* doomedAddress = nullptr;
     {
         TeskDocument doomed("c.tesk", services());
+        doomedAddress = &doomed;
         doomed.setIconOverride(IconSlotId::A, server.url("/slow.png"));
         doomed.setIconOverride(IconSlotId::B, server.url("/slow.png?b"));
         // Destroyed while the first answer is still on its way.
@@ -167,6 +244,8 @@ TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
     }
     ASSERT_TRUE(jobsPostedBeforeHaveRun(pool, JobKind::Download));
     EXPECT_EQ(server.hits("/slow.png"), 1);
+    EXPECT_EQ(images.forgotten(doomedAddress), 1);
+    EXPECT_FALSE(images.kept({ doomedAddress, 0 }));
 }
 
 }

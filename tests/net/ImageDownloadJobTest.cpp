@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
 #include <condition_variable>
 #include <mutex>
 
@@ -13,30 +11,25 @@
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
+#include "text/TextBuffer.h"
 
 namespace {
 
-std::string encodedImage(int width, int height, const char* format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes.toStdString();
-}
+using Purpose = ImageDownloadJob::Purpose;
+
+// Bytes as a picture file has them, a zero byte included: the job hands them on untouched.
+const std::string PictureBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR picture", 26);
 
 class RecordingListener final : public ImageDownloadListener
 {
 public:
-    void onImageDownloaded(ImageDownloadJob& job, uint16_t slot, const std::optional<QImage>& image) override
+    void onImageDownloaded(ImageDownloadJob& job, uint16_t slot, std::string_view bytes) override
     {
         std::lock_guard guard(m_mutex);
         ++m_calls;
         m_slot = slot;
         m_purpose = job.purpose();
-        m_size = image ? std::optional<QSize>(image->size()) : std::nullopt;
+        m_bytes = std::string(bytes);
         m_told.notify_all();
     }
 
@@ -50,65 +43,9 @@ public:
     std::condition_variable m_told;
     int m_calls { 0 };
     uint16_t m_slot { 0 };
-    ImageDownloadJob::Purpose m_purpose { ImageDownloadJob::Purpose::Icon };
-    std::optional<QSize> m_size;
+    Purpose m_purpose { Purpose::Icon };
+    std::string m_bytes;
 };
-
-struct DecodeCase
-{
-    int width;
-    int height;
-    const char* format;
-    ImageDownloadJob::Purpose purpose;
-    QSize expected;
-};
-
-void PrintTo(const DecodeCase& c, std::ostream* os)
-{
-    *os << c.width << "x" << c.height << " " << c.format;
-}
-
-
-class DecodeImageTable : public testing::TestWithParam<DecodeCase>
-{
-};
-
-TEST_P(DecodeImageTable, ScalesDownToFitTheBoxKeepingProportions)
-{
-    const DecodeCase& c = GetParam();
-    std::optional<QImage> image
-        = ImageDownloadJob::decodeImage(encodedImage(c.width, c.height, c.format), c.purpose);
-    ASSERT_TRUE(image) << c.format;
-    EXPECT_EQ(image->size(), c.expected) << c.width << "x" << c.height;
-}
-
-using Purpose = ImageDownloadJob::Purpose;
-
-INSTANTIATE_TEST_SUITE_P(Images, DecodeImageTable,
-    testing::Values(DecodeCase { 32, 32, "PNG", Purpose::Icon, QSize(16, 16) },
-        DecodeCase { 64, 32, "JPEG", Purpose::Icon, QSize(16, 8) },
-        DecodeCase { 10, 12, "PNG", Purpose::Icon, QSize(10, 12) },
-        DecodeCase { 468, 60, "PNG", Purpose::Banner, QSize(234, 30) },
-        DecodeCase { 100, 120, "BMP", Purpose::Banner, QSize(50, 60) },
-        DecodeCase { 200, 50, "PNG", Purpose::Banner, QSize(200, 50) }));
-
-TEST(ImageDownloadJob, BytesThatAreNoImageDecodeToNothing)
-{
-    EXPECT_FALSE(ImageDownloadJob::decodeImage("<html>not found</html>", Purpose::Icon));
-    EXPECT_FALSE(ImageDownloadJob::decodeImage("", Purpose::Icon));
-}
-
-TEST(ImageDownloadJob, GifImagesDecode)
-{
-    // A 1 by 1 GIF.
-    static const unsigned char gif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
-        0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2c,
-        0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b };
-    std::optional<QImage> image = ImageDownloadJob::decodeImage(
-        std::string_view(reinterpret_cast<const char*>(gif), sizeof gif), Purpose::Icon);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->size(), QSize(1, 1));
-}
 
 class ImageDownloadJobTest : public testing::Test
 {
@@ -124,9 +61,9 @@ protected:
     RecordingListener m_listener;
 };
 
-TEST_F(ImageDownloadJobTest, DownloadsDecodesScalesAndTellsTheListenerThroughTheCache)
+TEST_F(ImageDownloadJobTest, DownloadsOnThePoolAndTellsTheListenerTheBytesThroughTheCache)
 {
-    m_server.setReply("/icon.png", TestReply::ok(encodedImage(48, 48, "PNG")));
+    m_server.setReply("/icon.png", TestReply::ok(PictureBytes));
     JobPool pool(0);
     pool.addThread(JobKind::Download);
 
@@ -134,27 +71,38 @@ TEST_F(ImageDownloadJobTest, DownloadsDecodesScalesAndTellsTheListenerThroughThe
     ASSERT_TRUE(m_listener.waitForCall());
 
     EXPECT_EQ(m_listener.m_slot, 3);
-    EXPECT_EQ(m_listener.m_size, QSize(16, 16));
+    EXPECT_EQ(m_listener.m_purpose, Purpose::Icon);
+    EXPECT_EQ(m_listener.m_bytes, PictureBytes);
+    EXPECT_EQ(m_cache.lookup(m_server.url("/icon.png"))->toString(), PictureBytes);
     (new ImageDownloadJob(&m_listener, 4, m_server.url("/icon.png"), &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 2);
-    EXPECT_EQ(m_listener.m_size, QSize(16, 16));
+    EXPECT_EQ(m_listener.m_bytes, PictureBytes);
     EXPECT_EQ(m_server.hits(), 1);
 }
 
-TEST_F(ImageDownloadJobTest, BannersFitTheirOwnBox)
+TEST_F(ImageDownloadJobTest, ABannerKeepsItsPurposeForTheListener)
 {
-    m_server.setReply("/banner.png", TestReply::ok(encodedImage(468, 120, "PNG")));
+    m_server.setReply("/banner.png", TestReply::ok(PictureBytes));
     (new ImageDownloadJob(&m_listener, 0, m_server.url("/banner.png"), &m_cache, Purpose::Banner))->run();
     EXPECT_EQ(m_listener.m_purpose, Purpose::Banner);
-    EXPECT_EQ(m_listener.m_size, QSize(234, 60));
+    EXPECT_EQ(m_listener.m_bytes, PictureBytes);
 }
 
-TEST_F(ImageDownloadJobTest, AnErrorPageGivesNoImage)
+TEST_F(ImageDownloadJobTest, AnErrorPageComesAsItsBytesAndABrokenAnswerAsNone)
 {
+    // The listener's decoder tells an error page from a picture.
     m_server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>gone</html>"));
     (new ImageDownloadJob(&m_listener, 1, m_server.url("/missing.gif"), &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 1);
-    EXPECT_FALSE(m_listener.m_size);
+    EXPECT_EQ(m_listener.m_bytes, "<html>gone</html>");
+
+    TestReply brokenOff;
+    brokenOff.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nGIF89a";
+    brokenOff.end = TestReply::End::Reset;
+    m_server.setReply("/broken.gif", brokenOff);
+    (new ImageDownloadJob(&m_listener, 1, m_server.url("/broken.gif"), &m_cache))->run();
+    EXPECT_EQ(m_listener.m_calls, 2);
+    EXPECT_EQ(m_listener.m_bytes, "");
 }
 
 TEST_F(ImageDownloadJobTest, ACancelledJobFetchesNothingAndTellsNobody)

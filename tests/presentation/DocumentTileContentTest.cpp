@@ -4,6 +4,13 @@
 #include "docs/IconSlot.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "gfx/Image.h"
+#include "gfx/ImageStore.h"
+#include "net/DownloadCache.h"
+#include "support/TemporaryFolder.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +23,17 @@ void addTitled(TeskDocument& document, const char* title)
     auto item = std::make_unique<TeskItem>(document);
     item->setTitleAsRead(title);
     document.addItem(std::move(item));
+}
+
+std::string encodedImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 } // namespace
@@ -69,6 +87,29 @@ TEST(DocumentTileContent, TellsTheSlotsApart)
         EXPECT_EQ(slot.text, c.text);
         EXPECT_EQ(slot.picture, nullptr);
     }
+}
+
+TEST(DocumentTileContent, ShowsTheStoresPictureOfALoadedSlot)
+{
+    using Kind = TileSlotContent::Kind;
+    TemporaryFolder cacheFolder;
+    DownloadCache cache(cacheFolder.path());
+    ImageStore store;
+    const std::string url = "http://127.0.0.1:9/icon.png";
+    cache.store(url, encodedImage(32, 32));
+    // Decoded from the cache at once, into the store.
+    TeskDocument document("a.tesk", { nullptr, nullptr, nullptr, &cache, &store });
+    document.setIconOverride(IconSlotId::A, url);
+
+    const TileSlotContent shown = DocumentTileContent(document, &store).slot(IconSlotId::A);
+    EXPECT_EQ(shown.kind, Kind::Picture);
+    ASSERT_NE(shown.picture, nullptr);
+    EXPECT_EQ(shown.picture, store.picture(document.iconSlot(IconSlotId::A).imageKey()));
+    EXPECT_EQ(shown.picture->size(), (Size { 16, 16 }));
+    // Without the store the loaded picture cannot be drawn: the failed page stands in.
+    const TileSlotContent unseen = DocumentTileContent(document).slot(IconSlotId::A);
+    EXPECT_EQ(unseen.kind, Kind::Failed);
+    EXPECT_EQ(unseen.picture, nullptr);
 }
 
 TEST(DocumentTileContent, AnIdleDocumentShowsItsTextsAndNoActivity)

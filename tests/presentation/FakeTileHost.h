@@ -31,6 +31,7 @@ public:
     int passRequests { 0 };
     std::vector<bool> onlineRequests;
     TeskTile* active { nullptr };
+    const ImageStore* pictures { nullptr };
 
     Point gridOrigin() const override { return origin; }
     MonitorList& monitors() override { return m_monitors; }
@@ -38,6 +39,7 @@ public:
     int bandHeight() const override { return band; }
     TileRenderer* renderer() override { return nullptr; }
     HoverTips* tips() override { return nullptr; }
+    const ImageStore* images() const override { return pictures; }
     Point measureTitle(std::string_view title, bool) override
     {
         return { 6 * static_cast<int>(title.size()), 13 };
