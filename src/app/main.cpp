@@ -1,6 +1,7 @@
 // Nimbrel's entry point: the per-user instance guard, the second start, and the first start's
 // start sequence and message loop.
 
+#include "app/Application.h"
 #include "app/DesktopSession.h"
 #include "app/ProgramServices.h"
 #include "app/StartSteps.h"
@@ -97,6 +98,7 @@ bool showsWindows()
         notice("second starts cannot reach this instance (the instance socket cannot be made)");
 
     // Later services join the start sequence here, one line each (see core/Lifecycle.h).
+    lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
     lifecycle.addStartStep(StartStep::Settings, [&services] {
         // Links open on the download thread from here on.
         BrowserList::instance().setLaunchPool(services.lifecycle.jobPool());
@@ -105,7 +107,7 @@ bool showsWindows()
     lifecycle.addStartStep(StartStep::DownloadCache, [&services] { openDownloadCache(services); });
     lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
         Settings* settings = services.settings;
-        Application* application = services.application();
+        Application* application = services.application;
         if (settings && application) {
             settings->applyTo(*application);
             settings->setApplication(application);
@@ -113,7 +115,7 @@ bool showsWindows()
     });
     lifecycle.addStartStep(StartStep::Skins, [&services] { openSkins(services); });
     lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] {
-        Application* application = services.application();
+        Application* application = services.application;
         if (!application || !services.skins || !showsWindows())
             return;
         Settings* settings = services.settings;

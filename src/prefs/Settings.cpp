@@ -1,16 +1,17 @@
 #include "prefs/Settings.h"
 
-#include "core/Application.h"
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/TemporaryLeftovers.h"
+#include "core/Ticker.h"
 #include "docs/StateEntryWriter.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
 #include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
+#include "prefs/ApplicationValueHolder.h"
 #include "script/RefreshTimeLimit.h"
 #include "text/TextBuffer.h"
 
@@ -190,14 +191,9 @@ void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) co
     values.desktopNotify = boolSetting(*keys, "desktopnotify", true);
 }
 
-void Settings::applyTo(Application& application) const
+void Settings::applyTo(ApplicationValueHolder& application) const
 {
-    const ApplicationSettings& values = m_applicationValues;
-    application.setStartValues(values.online, values.alpha, values.alwaysOnTop);
-    application.setToday(values.today);
-    application.setScriptThreads(values.scriptThreads);
-    application.setLastProgramUpgrade(values.lastNbUpgrade);
-    application.setLastTeskUpgrade(values.lastTeskUpgrade);
+    application.takeStoredValues(m_applicationValues);
 }
 
 void Settings::readNetworkKeys(NetworkSettings& network) const
@@ -250,15 +246,8 @@ bool Settings::save()
         std::lock_guard values(m_valuesLock);
         application = m_applicationValues;
     }
-    if (const Application* live = m_application.load()) {
-        application.online = live->online();
-        application.alpha = live->alpha();
-        application.alwaysOnTop = live->alwaysOnTop();
-        application.today = live->today();
-        application.scriptThreads = live->scriptThreads();
-        application.lastNbUpgrade = live->lastProgramUpgrade();
-        application.lastTeskUpgrade = live->lastTeskUpgrade();
-    }
+    if (const ApplicationValueHolder* live = m_application.load())
+        live->giveStoredValues(application);
     const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
     NetworkSettings network = NetworkSettings::current();
 

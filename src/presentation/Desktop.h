@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-class Application;
+class ApplicationCommands;
 class Font;
 class MainWindow;
 class TeskCollection;
@@ -52,7 +52,7 @@ struct DesktopServices
 class Desktop final : public ApplicationWindows, public BarRequests, public TileHost
 {
 public:
-    Desktop(Toolkit&, Application&, DesktopServices);
+    Desktop(Toolkit&, ApplicationCommands&, DesktopServices);
     ~Desktop() override;
 
     // Builds the bars and puts the title bar's top-left at the point (the grid origin is 13
@@ -118,7 +118,7 @@ public:
 
 private:
     Toolkit& m_toolkit;
-    Application& m_application;
+    ApplicationCommands& m_application;
     DesktopServices m_services;
     MonitorList m_monitors;
     TilePlacement m_placement;
