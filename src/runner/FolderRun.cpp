@@ -5,9 +5,11 @@
 #include "core/LockedList.h"
 #include "core/Ticker.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskRestoreOrder.h"
 #include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/TagId.h"
+#include "prefs/Settings.h"
 #include "runner/JsonText.h"
 #include "runner/RunnerDiagnostics.h"
 #include "runner/RunnerEnvironment.h"
@@ -23,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -140,37 +141,25 @@ bool FolderRun::openState(std::unique_ptr<StateFile>& state) const
 std::vector<FolderRun::FolderTesk> FolderRun::restoreTesks(
     const std::string& folder, StateFile* state, RunnerEnvironment& environment) const
 {
-    // The folder scan of the collection: "*.tesk", names in lower case.
-    std::vector<std::string> names;
-    listFiles(folder, "*.tesk", names);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-
-    // Tesks with a state entry first, in the file's order, then the new files, as Nimbrel's
-    // collection restores and adds them at start.
+    // The order Nimbrel's collection restores and adds them in at start.
+    const std::vector<std::string> names = TeskRestoreOrder::teskFiles(folder);
     const uint32_t now = currentTime();
     std::vector<FolderTesk> tesks;
-    std::set<std::string> placed;
+    std::vector<std::string> restored;
     if (state) {
-        for (const MarkupNode* entry : state->entries()) {
-            std::optional<std::string_view> file = entry->valueAt(TagId::file);
-            if (!file || placed.count(std::string(*file))
-                || !std::binary_search(names.begin(), names.end(), std::string(*file)))
-                continue;
+        for (const MarkupNode* entry : TeskRestoreOrder::entries(state->settings().root(), names)) {
             std::unique_ptr<TeskDocument> document
                 = TeskStateCodec::read(*entry, state->format(), folder, now, environment.services());
             if (!document)
                 continue;
-            placed.insert(document->fileName());
+            restored.push_back(document->fileName());
             document->setShownWithoutTile(entry->boolAt(true, TagId::visible));
             FolderTesk tesk;
             tesk.document = std::move(document);
             tesks.push_back(std::move(tesk));
         }
     }
-    for (const std::string& name : names) {
-        if (placed.count(name))
-            continue;
+    for (const std::string& name : TeskRestoreOrder::filesWithoutTesk(names, restored)) {
         FolderTesk tesk;
         tesk.document = std::make_unique<TeskDocument>(name, environment.services());
         tesks.push_back(std::move(tesk));
