@@ -59,45 +59,62 @@ bool showsWindows()
     return platform != "offscreen" && platform != "minimal";
 }
 
-// Ends the process when the loop has ended. Everything built here lives until then: the function
-// never returns.
-[[noreturn]] void runFirstStart(int& argc, char** argv, SingleInstanceGuard& guard)
+// Messages to the user show in a message box on the user-interface thread, when there are windows.
+void installMessageBox(Dispatcher& dispatcher)
 {
-    if (!hasDisplay()) {
-        notice("no display found (DISPLAY is not set); running without windows");
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName("Nimbrel");
-
-    Dispatcher dispatcher;
-    Lifecycle lifecycle(&dispatcher, &guard, { &HttpWatch::instance() });
-    ProgramServices services { lifecycle, dispatcher, guard };
-    if (showsWindows()) {
-        setMessageBoxHandler([&dispatcher](std::string_view caption, std::string_view text) {
-            runOnUserInterfaceThread(
-                &dispatcher,
-                [caption, text] {
-                    QMessageBox box(QMessageBox::Information,
-                        QString::fromUtf8(caption.data(), caption.size()),
-                        QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
-                    box.exec();
-                },
-                Handover::Wait);
-        });
-    }
-
-    // Signals are taken before the instance can be reached: whoever finds its socket may
-    // already end it with SIGTERM, and then the quit sequence runs as soon as the loop does.
-    QuitSignals quitSignals(lifecycle);
-    InstanceServer server(guard.socketPath(), [&dispatcher, &lifecycle](int code) {
-        dispatcher.post([&lifecycle, code] { lifecycle.handleInstanceRequest(code); });
+    setMessageBoxHandler([&dispatcher](std::string_view caption, std::string_view text) {
+        runOnUserInterfaceThread(
+            &dispatcher,
+            [caption, text] {
+                QMessageBox box(QMessageBox::Information, QString::fromUtf8(caption.data(), caption.size()),
+                    QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
+                box.exec();
+            },
+            Handover::Wait);
     });
-    if (!server.listen())
-        notice("second starts cannot reach this instance (the instance socket cannot be made)");
+}
 
-    // Later services join the start sequence here, one line each (see core/Lifecycle.h).
+// The ApplicationWindows start step: the desktop's windows and the tray, when there is a display.
+void openWindows(ProgramServices& services)
+{
+    Application* application = services.application;
+    if (!application || !services.skins || !showsWindows())
+        return;
+    Settings* settings = services.settings;
+    Point titleBar { 50, 50 };
+    if (settings && settings->root())
+        titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
+    DesktopServices desktopServices;
+    desktopServices.originChanged = [&services](Point origin) {
+        if (Settings* live = services.settings)
+            live->setOrigin(origin.x, origin.y);
+    };
+    desktopServices.emptyDownloadCache = [&services] {
+        if (DownloadCache* cache = services.downloadCache)
+            cache->purgeAll();
+    };
+    desktopServices.developerMode = [] { return Process::developer.load(); };
+    services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
+        std::move(desktopServices), services.lifecycle.ticker(), services.settings);
+}
+
+// The Collection start step: the Tesks, with the desktop's host when there are windows.
+void openTesks(ProgramServices& services)
+{
+    DesktopSession* desktop = services.desktop;
+    if (!desktop) {
+        openCollection(services);
+        return;
+    }
+    openCollection(
+        services, [desktop](Application& application) { return desktop->makeCollectionHost(application); });
+    if (TeskCollection* collection = services.collection)
+        desktop->collectionReady(*collection);
+}
+
+// Later services join the start sequence here, one line each (see core/Lifecycle.h).
+void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
+{
     lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
     lifecycle.addStartStep(StartStep::Settings, [&services] {
         // Links open on the download thread from here on.
@@ -114,41 +131,40 @@ bool showsWindows()
         }
     });
     lifecycle.addStartStep(StartStep::Skins, [&services] { openSkins(services); });
-    lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] {
-        Application* application = services.application;
-        if (!application || !services.skins || !showsWindows())
-            return;
-        Settings* settings = services.settings;
-        Point titleBar { 50, 50 };
-        if (settings && settings->root())
-            titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
-        DesktopServices desktopServices;
-        desktopServices.originChanged = [&services](Point origin) {
-            if (Settings* live = services.settings)
-                live->setOrigin(origin.x, origin.y);
-        };
-        desktopServices.emptyDownloadCache = [&services] {
-            if (DownloadCache* cache = services.downloadCache)
-                cache->purgeAll();
-        };
-        desktopServices.developerMode = [] { return Process::developer.load(); };
-        services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
-            std::move(desktopServices), services.lifecycle.ticker(), services.settings);
-    });
-    lifecycle.addStartStep(StartStep::Collection, [&services] {
-        DesktopSession* desktop = services.desktop;
-        if (!desktop) {
-            openCollection(services);
-            return;
-        }
-        openCollection(services,
-            [desktop](Application& application) { return desktop->makeCollectionHost(application); });
-        if (TeskCollection* collection = services.collection)
-            desktop->collectionReady(*collection);
-    });
+    lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] { openWindows(services); });
+    lifecycle.addStartStep(StartStep::Collection, [&services] { openTesks(services); });
     lifecycle.addQuitStep(QuitStep::CloseSettings, [&services] { closeSettings(services); });
     lifecycle.addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
+}
 
+// Ends the process when the loop has ended. Everything built here lives until then: the function
+// never returns.
+[[noreturn]] void runFirstStart(int& argc, char** argv, SingleInstanceGuard& guard)
+{
+    if (!hasDisplay()) {
+        notice("no display found (DISPLAY is not set); running without windows");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName("Nimbrel");
+
+    Dispatcher dispatcher;
+    Lifecycle lifecycle(&dispatcher, &guard, { &HttpWatch::instance() });
+    ProgramServices services { lifecycle, dispatcher, guard };
+    if (showsWindows())
+        installMessageBox(dispatcher);
+
+    // Signals are taken before the instance can be reached: whoever finds its socket may
+    // already end it with SIGTERM, and then the quit sequence runs as soon as the loop does.
+    QuitSignals quitSignals(lifecycle);
+    InstanceServer server(guard.socketPath(), [&dispatcher, &lifecycle](int code) {
+        dispatcher.post([&lifecycle, code] { lifecycle.handleInstanceRequest(code); });
+    });
+    if (!server.listen())
+        notice("second starts cannot reach this instance (the instance socket cannot be made)");
+
+    joinStartAndQuit(lifecycle, services);
     lifecycle.start();
     int exitCode = QApplication::exec();
     server.close();

@@ -233,26 +233,12 @@ void Settings::updateApplicationValues(const std::function<void(ApplicationSetti
     markChanged();
 }
 
-bool Settings::save()
-{
-    std::lock_guard guard(m_saveLock);
-    m_changed = false;
-    MarkupWriter writer;
-    // The file holds the proxy password: readable by its owner only.
-    if (!writer.open(m_path, MarkupWriter::Access::Private))
-        return false;
-    ApplicationSettings application;
-    {
-        std::lock_guard values(m_valuesLock);
-        application = m_applicationValues;
-    }
-    if (const ApplicationValueHolder* live = m_application.load())
-        live->giveStoredValues(application);
-    const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
-    NetworkSettings network = NetworkSettings::current();
+namespace {
 
-    writer.writeText("<nimbrel>");
-    writer.newline();
+// The <interface> section: the main window, the skin and the look.
+void writeInterfaceSection(
+    MarkupWriter& writer, const ApplicationSettings& application, const CollectionSettings& collection)
+{
     writer.openElement(1, "interface");
     writer.writeIntElement(2, "screenx", application.originX);
     writer.writeIntElement(2, "screeny", application.originY);
@@ -264,7 +250,12 @@ bool Settings::save()
     writer.writeUnsignedElement(2, "zoomrate", collection.zoomRate);
     writer.writeUnsignedElement(2, "alpha", application.alpha);
     writer.closeElement(1, "interface");
+}
 
+// The <settings> section: the program's, the collection's and the network's values.
+void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& application,
+    const CollectionSettings& collection, const NetworkSettings& network)
+{
     writer.openElement(1, "settings");
     if (Process::developer)
         writer.writeBoolElement(2, "developer", true);
@@ -294,6 +285,33 @@ bool Settings::save()
     if (!network.proxyPassword.empty())
         writer.writeElement(2, "proxpass", network.proxyPassword);
     writer.closeElement(1, "settings");
+}
+
+}
+
+bool Settings::save()
+{
+    std::lock_guard guard(m_saveLock);
+    m_changed = false;
+    MarkupWriter writer;
+    // The file holds the proxy password: readable by its owner only.
+    if (!writer.open(m_path, MarkupWriter::Access::Private))
+        return false;
+    ApplicationSettings application;
+    {
+        std::lock_guard values(m_valuesLock);
+        application = m_applicationValues;
+    }
+    if (const ApplicationValueHolder* live = m_application.load())
+        live->giveStoredValues(application);
+    const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
+    NetworkSettings network = NetworkSettings::current();
+
+    writer.writeText("<nimbrel>");
+    writer.newline();
+    writeInterfaceSection(writer, application, collection);
+
+    writeSettingsSection(writer, application, collection, network);
 
     if (m_entries)
         m_entries->writeEntries(writer, 1);
