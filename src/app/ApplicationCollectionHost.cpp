@@ -1,6 +1,6 @@
 #include "app/ApplicationCollectionHost.h"
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/Dispatcher.h"
 #include "net/BrowserList.h"
 

@@ -1,10 +1,10 @@
 #include "app/DesktopSession.h"
 
+#include "app/Application.h"
 #include "app/DesktopCollectionHost.h"
 #include "app/DesktopHoverTips.h"
 #include "app/TrayRelay.h"
 #include "app/TrayWatch.h"
-#include "core/Application.h"
 #include "core/Ticker.h"
 #include "docs/TeskCollection.h"
 #include "net/BrowserList.h"

@@ -1,11 +1,14 @@
 #include "app/ProgramServices.h"
 
+#include "app/Application.h"
 #include "core/Lifecycle.h"
 #include "gfx/ImageStore.h"
 
-Application* ProgramServices::application() const
+std::unique_ptr<ApplicationControl> ProgramServices::makeApplication()
 {
-    return lifecycle.application();
+    auto built = std::make_unique<Application>();
+    application = built.get();
+    return built;
 }
 
 EngineServices ProgramServices::engine() const

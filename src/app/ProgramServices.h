@@ -3,8 +3,10 @@
 #include "net/EngineServices.h"
 
 #include <atomic>
+#include <memory>
 
 class Application;
+class ApplicationControl;
 class DesktopSession;
 class Dispatcher;
 class DownloadCache;
@@ -28,11 +30,14 @@ struct ProgramServices
     DownloadCache* downloadCache { nullptr };
     ImageStore* images { nullptr };
     SkinRegistry* skins { nullptr };
+    // The Application, once the lifecycle has built it (makeApplication); the lifecycle owns it.
+    Application* application { nullptr };
     DesktopSession* desktop { nullptr };
     std::atomic<TeskCollection*> collection { nullptr };
 
-    // The Application, once the lifecycle has built it.
-    Application* application() const;
+    // The lifecycle's application factory: the program's Application, recorded above, with
+    // nothing joined yet.
+    std::unique_ptr<ApplicationControl> makeApplication();
     // The workers, the cache and the image store, as the documents and the collection take them.
     EngineServices engine() const;
 };

@@ -1,8 +1,8 @@
 #include "app/StartSteps.h"
 
+#include "app/Application.h"
 #include "app/ApplicationCollectionHost.h"
 #include "app/ProgramServices.h"
-#include "core/Application.h"
 #include "core/Lifecycle.h"
 #include "core/Ticker.h"
 #include "docs/TeskCollection.h"
@@ -42,7 +42,7 @@ void openSkins(ProgramServices& services)
 
 void openCollection(ProgramServices& services, std::function<CollectionHost*(Application&)> makeHost)
 {
-    Application* application = services.application();
+    Application* application = services.application;
     CollectionHost* host = nullptr;
     if (application)
         host = makeHost ? makeHost(*application)

@@ -1,6 +1,7 @@
 // Nimbrel's entry point: the per-user instance guard, the second start, and the first start's
 // start sequence and message loop.
 
+#include "app/Application.h"
 #include "app/DesktopSession.h"
 #include "app/ProgramServices.h"
 #include "app/StartSteps.h"
@@ -58,6 +59,85 @@ bool showsWindows()
     return platform != "offscreen" && platform != "minimal";
 }
 
+// Messages to the user show in a message box on the user-interface thread, when there are windows.
+void installMessageBox(Dispatcher& dispatcher)
+{
+    setMessageBoxHandler([&dispatcher](std::string_view caption, std::string_view text) {
+        runOnUserInterfaceThread(
+            &dispatcher,
+            [caption, text] {
+                QMessageBox box(QMessageBox::Information, QString::fromUtf8(caption.data(), caption.size()),
+                    QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
+                box.exec();
+            },
+            Handover::Wait);
+    });
+}
+
+// The ApplicationWindows start step: the desktop's windows and the tray, when there is a display.
+void openWindows(ProgramServices& services)
+{
+    Application* application = services.application;
+    if (!application || !services.skins || !showsWindows())
+        return;
+    Settings* settings = services.settings;
+    Point titleBar { 50, 50 };
+    if (settings && settings->root())
+        titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
+    DesktopServices desktopServices;
+    desktopServices.originChanged = [&services](Point origin) {
+        if (Settings* live = services.settings)
+            live->setOrigin(origin.x, origin.y);
+    };
+    desktopServices.emptyDownloadCache = [&services] {
+        if (DownloadCache* cache = services.downloadCache)
+            cache->purgeAll();
+    };
+    desktopServices.developerMode = [] { return Process::developer.load(); };
+    desktopServices.images = services.images;
+    services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
+        std::move(desktopServices), services.lifecycle.ticker(), services.settings);
+}
+
+// The Collection start step: the Tesks, with the desktop's host when there are windows.
+void openTesks(ProgramServices& services)
+{
+    DesktopSession* desktop = services.desktop;
+    if (!desktop) {
+        openCollection(services);
+        return;
+    }
+    openCollection(
+        services, [desktop](Application& application) { return desktop->makeCollectionHost(application); });
+    if (TeskCollection* collection = services.collection)
+        desktop->collectionReady(*collection);
+}
+
+// Later services join the start sequence here, one line each (see core/Lifecycle.h).
+void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
+{
+    lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
+    lifecycle.addStartStep(StartStep::Settings, [&services] {
+        // Links open on the download thread from here on.
+        BrowserList::instance().setLaunchPool(services.lifecycle.jobPool());
+        openSettings(services);
+    });
+    lifecycle.addStartStep(StartStep::DownloadCache, [&services] { openDownloadCache(services); });
+    lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
+        Settings* settings = services.settings;
+        Application* application = services.application;
+        if (settings && application) {
+            settings->applyTo(*application);
+            settings->setApplication(application);
+        }
+    });
+    lifecycle.addStartStep(StartStep::Skins, [&services] { openSkins(services); });
+    lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] { openWindows(services); });
+    lifecycle.addStartStep(StartStep::Collection, [&services] { openTesks(services); });
+    lifecycle.addQuitStep(QuitStep::CloseSettings, [&services] { closeSettings(services); });
+    lifecycle.addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
+}
+
 // Ends the process when the loop has ended. Everything built here lives until then: the function
 // never returns.
 [[noreturn]] void runFirstStart(int& argc, char** argv, SingleInstanceGuard& guard)
@@ -73,19 +153,8 @@ bool showsWindows()
     Dispatcher dispatcher;
     Lifecycle lifecycle(&dispatcher, &guard, { &HttpWatch::instance() });
     ProgramServices services { lifecycle, dispatcher, guard };
-    if (showsWindows()) {
-        setMessageBoxHandler([&dispatcher](std::string_view caption, std::string_view text) {
-            runOnUserInterfaceThread(
-                &dispatcher,
-                [caption, text] {
-                    QMessageBox box(QMessageBox::Information,
-                        QString::fromUtf8(caption.data(), caption.size()),
-                        QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
-                    box.exec();
-                },
-                Handover::Wait);
-        });
-    }
+    if (showsWindows())
+        installMessageBox(dispatcher);
 
     // Signals are taken before the instance can be reached: whoever finds its socket may
     // already end it with SIGTERM, and then the quit sequence runs as soon as the loop does.
@@ -96,58 +165,7 @@ bool showsWindows()
     if (!server.listen())
         notice("second starts cannot reach this instance (the instance socket cannot be made)");
 
-    // Later services join the start sequence here, one line each (see core/Lifecycle.h).
-    lifecycle.addStartStep(StartStep::Settings, [&services] {
-        // Links open on the download thread from here on.
-        BrowserList::instance().setLaunchPool(services.lifecycle.jobPool());
-        openSettings(services);
-    });
-    lifecycle.addStartStep(StartStep::DownloadCache, [&services] { openDownloadCache(services); });
-    lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
-        Settings* settings = services.settings;
-        Application* application = services.application();
-        if (settings && application) {
-            settings->applyTo(*application);
-            settings->setApplication(application);
-        }
-    });
-    lifecycle.addStartStep(StartStep::Skins, [&services] { openSkins(services); });
-    lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] {
-        Application* application = services.application();
-        if (!application || !services.skins || !showsWindows())
-            return;
-        Settings* settings = services.settings;
-        Point titleBar { 50, 50 };
-        if (settings && settings->root())
-            titleBar = { settings->applicationValues().originX, settings->applicationValues().originY - 13 };
-        DesktopServices desktopServices;
-        desktopServices.originChanged = [&services](Point origin) {
-            if (Settings* live = services.settings)
-                live->setOrigin(origin.x, origin.y);
-        };
-        desktopServices.emptyDownloadCache = [&services] {
-            if (DownloadCache* cache = services.downloadCache)
-                cache->purgeAll();
-        };
-        desktopServices.developerMode = [] { return Process::developer.load(); };
-        desktopServices.images = services.images;
-        services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
-            std::move(desktopServices), services.lifecycle.ticker(), services.settings);
-    });
-    lifecycle.addStartStep(StartStep::Collection, [&services] {
-        DesktopSession* desktop = services.desktop;
-        if (!desktop) {
-            openCollection(services);
-            return;
-        }
-        openCollection(services,
-            [desktop](Application& application) { return desktop->makeCollectionHost(application); });
-        if (TeskCollection* collection = services.collection)
-            desktop->collectionReady(*collection);
-    });
-    lifecycle.addQuitStep(QuitStep::CloseSettings, [&services] { closeSettings(services); });
-    lifecycle.addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
-
+    joinStartAndQuit(lifecycle, services);
     lifecycle.start();
     int exitCode = QApplication::exec();
     server.close();

@@ -1,6 +1,6 @@
 #pragma once
 
-class Application;
+class ApplicationControl;
 class Dispatcher;
 class Job;
 class JobPool;

@@ -1,6 +1,6 @@
 #include "core/Lifecycle.h"
 
-#include "core/Application.h"
+#include "core/ApplicationControl.h"
 #include "core/ApplicationWindows.h"
 #include "core/CommandLine.h"
 #include "core/Dispatcher.h"
@@ -138,6 +138,12 @@ void Lifecycle::setInstallerFactory(std::function<Job*(int mode)> factory)
     m_installerFactory = std::move(factory);
 }
 
+void Lifecycle::setApplicationFactory(std::function<std::unique_ptr<ApplicationControl>()> factory)
+{
+    std::lock_guard guard(m_stepsMutex);
+    m_applicationFactory = std::move(factory);
+}
+
 bool Lifecycle::hasInstaller() const
 {
     std::lock_guard guard(m_stepsMutex);
@@ -186,25 +192,40 @@ StartOutcome Lifecycle::start()
     runStartSteps(StartStep::DownloadCache);
     runStartSteps(StartStep::Skins);
 
-    // The Application, read from the settings, with its windows, then ticking.
-    m_application = std::make_unique<Application>();
-    Application* application = m_application.get();
-    application->hooks().quit = [this] { quit(QuitScope::Full); };
-    runStartSteps(StartStep::ApplicationSettings);
-    application->applyStartSettings(pool, currentTime());
-    runStartSteps(StartStep::ApplicationWindows);
-    if (ApplicationWindows* windows = application->windows())
-        windows->showOnline(application->online());
-    ticker->add(application);
+    startApplication(pool, ticker);
 
     // The Tesks last: they need the settings, the cache and the Application's windows.
     runStartSteps(StartStep::Collection);
     return isQuitting() ? StartOutcome::Quitting : StartOutcome::Normal;
 }
 
+// The Application, read from the settings, with its windows, then ticking.
+void Lifecycle::startApplication(JobPool* pool, Ticker* ticker)
+{
+    std::function<std::unique_ptr<ApplicationControl>()> factory;
+    {
+        std::lock_guard guard(m_stepsMutex);
+        factory = m_applicationFactory;
+    }
+    if (factory)
+        m_application = factory();
+    ApplicationControl* application = m_application.get();
+    if (application)
+        application->setQuitCommand([this] { quit(QuitScope::Full); });
+    runStartSteps(StartStep::ApplicationSettings);
+    if (application)
+        application->applyStartSettings(pool, currentTime());
+    runStartSteps(StartStep::ApplicationWindows);
+    if (!application)
+        return;
+    if (ApplicationWindows* windows = application->windows())
+        windows->showOnline(application->online());
+    ticker->add(application);
+}
+
 void Lifecycle::quit(QuitScope scope)
 {
-    Application* application = m_application.get();
+    ApplicationControl* application = m_application.get();
     if (scope == QuitScope::Full) {
         if (m_quitStarted.exchange(true))
             return;
@@ -269,7 +290,7 @@ void Lifecycle::relaunch()
 
 void Lifecycle::handleInstanceRequest(int code)
 {
-    Application* application = m_application.get();
+    ApplicationControl* application = m_application.get();
     if (code != static_cast<int>(InstanceRequest::Uninstall)
         && code != static_cast<int>(InstanceRequest::Show))
         return;

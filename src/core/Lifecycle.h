@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class Application;
+class ApplicationControl;
 class Dispatcher;
 class Job;
 class JobPool;
@@ -57,7 +57,8 @@ enum class QuitScope {
 //     lifecycle.addQuitStep(QuitStep::CloseSettings, [&] { ... });
 //
 // The start builds the workers (pool, ticker, request watchdog), reads the root folder and
-// builds the Application; the steps reach them through the getters. Nothing built here is
+// builds the Application with the factory it was given; the steps reach them through the
+// getters. Nothing built here is
 // deleted before the lifecycle, and the entry point never deletes it: the process ends with
 // _Exit around the worker threads.
 class Lifecycle final
@@ -81,6 +82,10 @@ public:
     void setInstallerFactory(std::function<Job*(int mode)> factory);
     bool hasInstaller() const;
 
+    // Makes the Application when the start gets there (after the Skins steps). Without a
+    // factory the run has no Application: the requests of a second start are dropped.
+    void setApplicationFactory(std::function<std::unique_ptr<ApplicationControl>()> factory);
+
     // The start sequence; run once by the entry point on the user-interface thread.
     StartOutcome start();
 
@@ -102,7 +107,7 @@ public:
     JobPool* jobPool() const;
     Ticker* ticker() const;
     RequestWatchdog* requestWatchdog() const;
-    Application* application() const { return m_application.get(); }
+    ApplicationControl* application() const { return m_application.get(); }
     // The installation folder ("RootDir"), without a trailing "/"; read by start.
     const std::string& rootFolder() const { return m_rootFolder; }
     void setRootFolder(std::string folder);
@@ -111,6 +116,7 @@ private:
     void runStartSteps(StartStep step);
     void runQuitSteps(QuitStep step);
     StartOutcome startInstaller(int mode);
+    void startApplication(JobPool* pool, Ticker* ticker);
 
     Dispatcher* m_dispatcher;
     SingleInstanceGuard* m_guard;
@@ -120,10 +126,11 @@ private:
     std::map<StartStep, std::vector<std::function<void()>>> m_startSteps;
     std::map<QuitStep, std::vector<std::function<void()>>> m_quitSteps;
     std::function<Job*(int)> m_installerFactory;
+    std::function<std::unique_ptr<ApplicationControl>()> m_applicationFactory;
 
     std::string m_rootFolder;
     // The Application goes after the workers: its tick runs on the ticker thread.
-    std::unique_ptr<Application> m_application;
+    std::unique_ptr<ApplicationControl> m_application;
     std::unique_ptr<Workers> m_workers;
     std::atomic<bool> m_quitStarted { false };
     std::atomic<bool> m_phaseTwoDone { false };

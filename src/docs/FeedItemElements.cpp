@@ -70,6 +70,8 @@ FeedItemElements::FeedItemElements(std::string_view document)
         TextFinder(document, s_fields[8].closing), TextFinder(document, s_fields[9].closing) }
 { }
 
+// One walk over the item's tags: its cases (end tags, other elements, fields) share the stack of
+// open elements and the untracked depth, so they stay in one loop.
 void FeedItemElements::read(size_t start, size_t end)
 {
     for (std::vector<Candidate>& candidates : m_candidates)

@@ -304,6 +304,77 @@ void ItemList::rebuild(const std::vector<TeskItem*>& visible, const std::vector<
     reindex(m_indexed);
 }
 
+namespace {
+
+// The purge a script asked for, over the lists' items; erase deletes an item for good.
+template <typename Erase>
+void purgeRequested(ItemList::PurgeRequest request, std::vector<TeskItem*>& visible,
+    std::vector<TeskItem*>& removed, Erase erase)
+{
+    auto purgeable = [](const TeskItem* item) { return item->canPurge() && !item->fresh(); };
+    const bool permanently = request == ItemList::PurgeRequest::Permanently;
+    std::vector<TeskItem*> keptVisible;
+    for (TeskItem* item : visible) {
+        if (!purgeable(item)) {
+            keptVisible.push_back(item);
+        } else if (permanently) {
+            erase(item);
+        } else {
+            item->setRemoved(true);
+            removed.push_back(item);
+        }
+    }
+    visible = std::move(keptVisible);
+    if (!permanently)
+        return;
+    std::vector<TeskItem*> keptRemoved;
+    for (TeskItem* item : removed) {
+        if (purgeable(item))
+            erase(item);
+        else
+            keptRemoved.push_back(item);
+    }
+    removed = std::move(keptRemoved);
+}
+
+// Items not delivered for `days` days leave the visible list, and go for good from the removed
+// list; 0 days switches ageing off.
+template <typename Erase>
+bool age(uint32_t now, uint32_t days, std::vector<TeskItem*>& visible, std::vector<TeskItem*>& removed,
+    Erase erase)
+{
+    if (days == 0)
+        return false;
+    bool changed = false;
+    const int64_t limit = int64_t(days) * 86400;
+    auto aged
+        = [&](const TeskItem* item) { return std::llabs(int64_t(now) - int64_t(item->creation())) > limit; };
+    std::vector<TeskItem*> keptVisible;
+    for (TeskItem* item : visible) {
+        if (aged(item)) {
+            item->setRemoved(true);
+            removed.push_back(item);
+            changed = true;
+        } else {
+            keptVisible.push_back(item);
+        }
+    }
+    visible = std::move(keptVisible);
+    std::vector<TeskItem*> keptRemoved;
+    for (TeskItem* item : removed) {
+        if (aged(item)) {
+            erase(item);
+            changed = true;
+        } else {
+            keptRemoved.push_back(item);
+        }
+    }
+    removed = std::move(keptRemoved);
+    return changed;
+}
+
+}
+
 bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
 {
     std::lock_guard guard(itemLock());
@@ -311,66 +382,12 @@ bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
     bool changed = false;
     std::vector<TeskItem*> visible = m_visible.snapshot();
     std::vector<TeskItem*> removed = m_removed.snapshot();
-    auto purgeable = [](const TeskItem* item) { return item->canPurge() && !item->fresh(); };
-
-    // The purge the script asked for.
     if (request != PurgeRequest::None) {
-        const bool permanently = request == PurgeRequest::Permanently;
-        std::vector<TeskItem*> keptVisible;
-        for (TeskItem* item : visible) {
-            if (!purgeable(item)) {
-                keptVisible.push_back(item);
-            } else if (permanently) {
-                erase(item);
-            } else {
-                item->setRemoved(true);
-                removed.push_back(item);
-            }
-        }
-        visible = std::move(keptVisible);
-        if (permanently) {
-            std::vector<TeskItem*> keptRemoved;
-            for (TeskItem* item : removed) {
-                if (purgeable(item))
-                    erase(item);
-                else
-                    keptRemoved.push_back(item);
-            }
-            removed = std::move(keptRemoved);
-        }
+        purgeRequested(request, visible, removed, [this](TeskItem* item) { erase(item); });
         changed = true;
     }
-
-    // Ageing: items not delivered for `days` days leave the visible list, and go for good from
-    // the removed list; 0 days switches ageing off.
-    if (days > 0) {
-        const int64_t limit = int64_t(days) * 86400;
-        auto aged = [&](const TeskItem* item) {
-            return std::llabs(int64_t(now) - int64_t(item->creation())) > limit;
-        };
-        std::vector<TeskItem*> keptVisible;
-        for (TeskItem* item : visible) {
-            if (aged(item)) {
-                item->setRemoved(true);
-                removed.push_back(item);
-                changed = true;
-            } else {
-                keptVisible.push_back(item);
-            }
-        }
-        visible = std::move(keptVisible);
-        std::vector<TeskItem*> keptRemoved;
-        for (TeskItem* item : removed) {
-            if (aged(item)) {
-                erase(item);
-                changed = true;
-            } else {
-                keptRemoved.push_back(item);
-            }
-        }
-        removed = std::move(keptRemoved);
-    }
-
+    if (age(now, days, visible, removed, [this](TeskItem* item) { erase(item); }))
+        changed = true;
     for (TeskItem* item : visible)
         item->setFresh(false);
     for (TeskItem* item : removed)

@@ -8,8 +8,9 @@
 #include "docs/FolderWatchJob.h"
 #include "docs/StateStore.h"
 #include "docs/TeskDocument.h"
-#include "docs/TileView.h"
+#include "docs/TeskRestoreOrder.h"
 #include "docs/TeskStateCodec.h"
+#include "docs/TileView.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 
@@ -121,10 +122,11 @@ void TeskCollection::forEachTesk(const std::function<void(TeskDocument&)>& visit
 
 void TeskCollection::load()
 {
+    // The entries whose file is still there come back, then the folder scan adds the rest.
     if (const MarkupNode* root = m_store ? m_store->stateRoot() : nullptr) {
         StateFormat format = m_store->isEarlierVersion() ? StateFormat::Earlier : StateFormat::Current;
-        for (const MarkupNode* entry = root->find(TagId::tesk); entry && entry->tag() == TagId::tesk;
-             entry = entry->nextSibling())
+        for (const MarkupNode* entry :
+            TeskRestoreOrder::entries(root, TeskRestoreOrder::teskFiles(teskFolder())))
             restoreEntry(*entry, format);
     }
     syncFolder();
@@ -234,8 +236,7 @@ void TeskCollection::syncFolder()
     std::lock_guard sync(m_syncLock);
     if (m_host)
         m_host->setTrayBusy(true);
-    std::vector<std::string> names;
-    listFiles(teskFolder(), "*.tesk", names);
+    const std::vector<std::string> names = TeskRestoreOrder::teskFiles(teskFolder());
 
     std::vector<TeskDocument*> gone;
     std::vector<std::string> added;
@@ -243,16 +244,14 @@ void TeskCollection::syncFolder()
         std::lock_guard tiles(m_tiles.lock());
         std::lock_guard tesks(m_tesks.lock());
         std::vector<TeskDocument*> documents = m_tesks.snapshot();
+        std::vector<std::string> documentFiles;
         for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
-            if (std::find(names.begin(), names.end(), (*it)->fileName()) == names.end())
+            if (!std::binary_search(names.begin(), names.end(), (*it)->fileName()))
                 gone.push_back(*it);
         }
-        for (const std::string& name : names) {
-            auto known = std::find_if(documents.begin(), documents.end(),
-                [&](const TeskDocument* document) { return document->fileName() == name; });
-            if (known == documents.end())
-                added.push_back(name);
-        }
+        for (const TeskDocument* document : documents)
+            documentFiles.push_back(document->fileName());
+        added = TeskRestoreOrder::filesWithoutTesk(names, documentFiles);
     }
     // Files are read without holding the lists' locks, so that ticks go on meanwhile.
     for (TeskDocument* document : gone) {

@@ -80,6 +80,29 @@ public:
     FeedReading read();
 
 private:
+    // What an item gives, pass by pass.
+    struct ItemFields
+    {
+        // The item's text, cleaned once.
+        std::optional<std::string> title;
+        bool titleUsable { false };
+        std::optional<std::string> description;
+        std::optional<std::string> link;
+        std::optional<std::string> identifier;
+        std::optional<std::string> note;
+        std::optional<std::string> extra;
+    };
+
+    // Pass 1: the item's text, from the title or else from the description. False when it has
+    // none; then countsAsPass says whether it still counts as a pass.
+    bool readText(const FeedItemElements&, size_t start, ItemFields&, bool& countsAsPass);
+    // Pass 2: the other fields of the item that runs from start to end.
+    void readOtherFields(const FeedItemElements&, size_t start, size_t end, bool teskFood, ItemFields&);
+    // Pass 3: the item, delivered by this refresh at the output position.
+    void deliver(ItemFields&, int output);
+    // A TeskFood document's <ticon> overrides the icon; without one the override goes.
+    void readIconOverride();
+
     // Markup cleaning (tags removed, character data unwrapped, entities decoded) and single-line
     // white space collapsing; an empty result counts as absent.
     std::optional<std::string> cleaned(std::string_view content);
@@ -282,80 +305,16 @@ FeedReading Reader::read()
         if (titleCut(s))
             break;
 
-        // Pass 1: the text, from the title or else from the description.
-        std::optional<std::string> description;
-        std::optional<std::string_view> titleText = content(own, Field::Title);
-        std::optional<std::string> title = titleText ? cleaned(*titleText) : std::nullopt;
-        const bool titleUsable = title.has_value();
-        if (titleUsable) {
-            if (m_atom) {
-                std::optional<std::string_view> summary = anyContent(own, Field::Summary);
-                if (!summary)
-                    summary = anyContent(own, Field::Content);
-                if (summary)
-                    description = cleaned(*summary);
-            } else {
-                description = cleanedContent(own, Field::Description);
-                // Feeds that put the whole article in content:encoded may leave the description out.
-                if (!description)
-                    description = cleanedContent(own, Field::Encoded);
-            }
-        } else {
-            const bool summarised = m_atom && anyContent(own, Field::Summary).has_value();
-            const Field fallback = !m_atom ? Field::Description
-                : summarised               ? Field::Summary
-                                           : Field::Content;
-            titleText = content(own, fallback);
-            if (!titleText || !(title = cleaned(*titleText))) {
-                titleText = m_atom ? std::nullopt : content(own, Field::Encoded);
-                if (!titleText || !(title = cleaned(*titleText))) {
-                    // An item whose description is missing from the rest of the document
-                    // counts as a pass; one whose description is empty or not its own does not.
-                    const bool missing = fallback == Field::Description
-                        ? missingFrom(m_description, m_descriptionTagEnd, s)
-                        : fallback == Field::Summary ? missingFrom(m_summary, m_summaryTagEnd, s)
-                                                     : missingFrom(m_content, m_contentTagEnd, s);
-                    if (missing)
-                        ++passes;
-                    p = s + 1;
-                    continue;
-                }
-            }
+        ItemFields fields;
+        bool countsAsPass = false;
+        if (!readText(own, s, fields, countsAsPass)) {
+            if (countsAsPass)
+                ++passes;
+            p = s + 1;
+            continue;
         }
-
-        // Pass 2: the other fields.
-        std::optional<std::string> link = m_atom ? atomLink(own) : cleanedContent(own, Field::Link);
-        if (!link && !m_atom)
-            link = guidLink(own);
-        if (link)
-            link = resolved(*link, own);
-        std::optional<std::string> identifier;
-        if (m_atom) {
-            if ((identifier = cleanedContent(own, Field::Id)))
-                identifier = resolved(*identifier, own);
-        }
-        std::optional<std::string> note = titleUsable ? description : std::nullopt;
-        std::optional<std::string> extra;
-        if (teskFood) {
-            // A note present but empty removes the description's.
-            if (std::optional<std::string_view> text = anyContent(own, Field::Note))
-                note = cleaned(*text);
-            if (std::optional<std::string> attribute = identifierAttribute(s, e))
-                identifier = attribute;
-            extra = cleanedContent(own, Field::Extra);
-        }
-
-        // Pass 3: the item, delivered by this refresh.
-        auto delivered = std::make_unique<TeskItem>(m_document);
-        {
-            KeywordPause pause(m_document);
-            delivered->setFresh(true);
-            delivered->setCleanedTitle(*title);
-            if (identifier)
-                delivered->setIid(*identifier);
-            delivered->setDeliveredTexts(link.value_or(std::string()), note, extra);
-        }
-        m_document.addItem(std::move(delivered), output);
+        readOtherFields(own, s, e, teskFood, fields);
+        deliver(fields, output);
         ++output;
         ++passes;
         // An item left open ends where the next one starts, and that one is read next.
@@ -363,19 +322,94 @@ FeedReading Reader::read()
     }
     reading.items = output;
     reading.work = m_work;
-
-    if (teskFood && !reading.aborted) {
-        const size_t open = m_text.find("<ticon");
-        const size_t tagEnd = open == npos ? npos : m_text.find('>', open);
-        const size_t close = tagEnd == npos ? npos : m_text.find("</ticon", tagEnd);
-        if (close != npos && close > tagEnd + 1)
-            m_document.setIconOverride(IconSlotId::A, m_text.substr(tagEnd + 1, close - tagEnd - 1));
-        else
-            m_document.setIconOverride(IconSlotId::A, std::nullopt);
-    }
+    if (teskFood && !reading.aborted)
+        readIconOverride();
     return reading;
 }
 
+bool Reader::readText(const FeedItemElements& own, size_t s, ItemFields& fields, bool& countsAsPass)
+{
+    std::optional<std::string_view> titleText = content(own, Field::Title);
+    fields.title = titleText ? cleaned(*titleText) : std::nullopt;
+    fields.titleUsable = fields.title.has_value();
+    if (fields.titleUsable) {
+        if (m_atom) {
+            std::optional<std::string_view> summary = anyContent(own, Field::Summary);
+            if (!summary)
+                summary = anyContent(own, Field::Content);
+            if (summary)
+                fields.description = cleaned(*summary);
+        } else {
+            fields.description = cleanedContent(own, Field::Description);
+            // Feeds that put the whole article in content:encoded may leave the description out.
+            if (!fields.description)
+                fields.description = cleanedContent(own, Field::Encoded);
+        }
+        return true;
+    }
+    const bool summarised = m_atom && anyContent(own, Field::Summary).has_value();
+    const Field fallback = !m_atom ? Field::Description : summarised ? Field::Summary : Field::Content;
+    titleText = content(own, fallback);
+    if (titleText && (fields.title = cleaned(*titleText)))
+        return true;
+    titleText = m_atom ? std::nullopt : content(own, Field::Encoded);
+    if (titleText && (fields.title = cleaned(*titleText)))
+        return true;
+    // An item whose description is missing from the rest of the document counts as a pass;
+    // one whose description is empty or not its own does not.
+    countsAsPass = fallback == Field::Description ? missingFrom(m_description, m_descriptionTagEnd, s)
+        : fallback == Field::Summary              ? missingFrom(m_summary, m_summaryTagEnd, s)
+                                                  : missingFrom(m_content, m_contentTagEnd, s);
+    return false;
+}
+
+void Reader::readOtherFields(
+    const FeedItemElements& own, size_t s, size_t e, bool teskFood, ItemFields& fields)
+{
+    fields.link = m_atom ? atomLink(own) : cleanedContent(own, Field::Link);
+    if (!fields.link && !m_atom)
+        fields.link = guidLink(own);
+    if (fields.link)
+        fields.link = resolved(*fields.link, own);
+    if (m_atom) {
+        if ((fields.identifier = cleanedContent(own, Field::Id)))
+            fields.identifier = resolved(*fields.identifier, own);
+    }
+    fields.note = fields.titleUsable ? fields.description : std::nullopt;
+    if (teskFood) {
+        // A note present but empty removes the description's.
+        if (std::optional<std::string_view> text = anyContent(own, Field::Note))
+            fields.note = cleaned(*text);
+        if (std::optional<std::string> attribute = identifierAttribute(s, e))
+            fields.identifier = attribute;
+        fields.extra = cleanedContent(own, Field::Extra);
+    }
+}
+
+void Reader::deliver(ItemFields& fields, int output)
+{
+    auto delivered = std::make_unique<TeskItem>(m_document);
+    {
+        KeywordPause pause(m_document);
+        delivered->setFresh(true);
+        delivered->setCleanedTitle(*fields.title);
+        if (fields.identifier)
+            delivered->setIid(*fields.identifier);
+        delivered->setDeliveredTexts(fields.link.value_or(std::string()), fields.note, fields.extra);
+    }
+    m_document.addItem(std::move(delivered), output);
+}
+
+void Reader::readIconOverride()
+{
+    const size_t open = m_text.find("<ticon");
+    const size_t tagEnd = open == npos ? npos : m_text.find('>', open);
+    const size_t close = tagEnd == npos ? npos : m_text.find("</ticon", tagEnd);
+    if (close != npos && close > tagEnd + 1)
+        m_document.setIconOverride(IconSlotId::A, m_text.substr(tagEnd + 1, close - tagEnd - 1));
+    else
+        m_document.setIconOverride(IconSlotId::A, std::nullopt);
+}
 }
 
 FeedReading TeskFoodReader::read(TeskDocument& document, std::string_view bytes, const FeedOrigin& origin,

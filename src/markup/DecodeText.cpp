@@ -425,6 +425,32 @@ size_t nextMarkup(const char* text, size_t from, size_t length)
     return at;
 }
 
+// Decodes the character reference at read ("&name;" or "&#...;") into write; false when the "&"
+// starts none. A reference the decoder does not know is dropped. Sets again for "&amp;" and
+// "&lt;", which may form a new reference or tag.
+inline bool decodeReference(char* text, size_t length, size_t& read, size_t& write, bool& again)
+{
+    size_t end = read + 1;
+    while (end < length && isNameByte(text[end]))
+        ++end;
+    if (end >= length || text[end] != ';' || end <= read + 1)
+        return false;
+    const std::string_view name(text + read + 1, end - read - 1);
+    uint32_t codePoint = noCodePoint;
+    if (name[0] == '#') {
+        if (name.size() >= 3)
+            codePoint = numericCodePoint(name.substr(1));
+    } else {
+        codePoint = namedCodePoint(name);
+        if (name == "amp" || name == "lt")
+            again = true;
+    }
+    read = end + 1;
+    if (codePoint != noCodePoint)
+        write += writeUtf8(text + write, codePoint);
+    return true;
+}
+
 // One pass over the text, compacting it in place (every replacement is shorter than what it
 // replaces). Answers the new length; sets again when "&amp;" or "&lt;" was decoded.
 size_t decodePass(char* text, size_t length, bool& again)
@@ -467,25 +493,8 @@ size_t decodePass(char* text, size_t length, bool& again)
                 continue;
             }
         } else if (byte == '&') {
-            size_t end = read + 1;
-            while (end < length && isNameByte(text[end]))
-                ++end;
-            if (end < length && text[end] == ';' && end > read + 1) {
-                std::string_view name = input.substr(read + 1, end - read - 1);
-                uint32_t codePoint = noCodePoint;
-                if (name[0] == '#') {
-                    if (name.size() >= 3)
-                        codePoint = numericCodePoint(name.substr(1));
-                } else {
-                    codePoint = namedCodePoint(name);
-                    if (name == "amp" || name == "lt")
-                        again = true;
-                }
-                read = end + 1;
-                if (codePoint != noCodePoint)
-                    write += writeUtf8(text + write, codePoint);
+            if (decodeReference(text, length, read, write, again))
                 continue;
-            }
         }
         text[write++] = byte;
         ++read;

@@ -220,102 +220,160 @@ bool isRedirection(long code)
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-// Performs the request for parsed parts, following redirections the way browsers do.
-FetchResult performRequest(std::string_view url, const UrlParts& parts,
-    std::optional<std::string_view> headers, std::optional<std::string_view> postData,
-    const std::atomic<bool>* abortFlag)
+// Where the next request of a redirected chain goes, and the body it carries.
+struct Hop
 {
-    if (!parts.host || parts.host->empty() || parts.port < 0 || parts.port > 65535) {
-        HttpFailureSink::report(url, "the address names no usable host or port");
-        return {};
-    }
-    const NetworkSettings settings = NetworkSettings::current();
-    // Every other scheme is fetched over plain HTTP, as the request names only a host and port.
-    const std::string scheme = parts.scheme == "https" ? "https" : "http";
-    const std::string server = serverAddress(scheme, parts);
-    if (server.empty()) {
-        HttpFailureSink::report(url, "the address names no usable host or port");
-        return {};
-    }
+    int index { 0 }; // 0 for the request asked for
+    std::string address;
+    std::string host;
+    std::string scheme;
+    std::optional<std::string_view> body;
+};
 
+// The first request of a chain.
+struct ChainStart
+{
+    std::string address;
+    std::string scheme;
+    std::string host;
+    // A fetch's parts, which give the first request's exact target and the credentials, and
+    // their server address; null for a download, which asks for the address as written.
+    const UrlParts* parts { nullptr };
+    std::string server;
+    HttpTransfer::Schemes schemes { HttpTransfer::Schemes::Web };
+};
+
+// What the chain's last answer gave, and whether any answer began at all.
+struct ChainEnd
+{
+    FetchResult result;
+    bool answered { false };
+};
+
+// Sets the hop's address, the exact request target of a fetch's first hop, the credentials (only
+// towards the host the fetch's address named), the body and the header lines.
+void configureHop(HttpTransfer& transfer, const Hop& hop, const ChainStart& start, const ProxyRoute& route,
+    std::optional<std::string_view> headers)
+{
+    CURL* easy = transfer.handle();
+    curl_easy_setopt(easy, CURLOPT_URL, hop.address.c_str());
+    const UrlParts* parts = start.parts;
+    if (parts && hop.index == 0) {
+        // The object name is sent exactly as the parts give it, fragment included, in absolute
+        // form when a proxy carries a plain HTTP request.
+        std::string target = requestTarget(*parts);
+        if (!route.isDirect() && hop.scheme == "http")
+            target = start.server + target;
+        curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
+    }
+    if (parts && parts->user && !parts->user->empty() && lowerCased(hop.host) == lowerCased(*parts->host)) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, parts->user->c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, parts->password.value_or(std::string()).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+    }
+    if (hop.body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body->data());
+    }
+    transfer.setHeaders(requestHeaders(headers, hop.body));
+}
+
+// Moves the hop on to where the answer redirects, when it is a redirection that may be followed
+// (the 21st is not); false when the answer is the chain's last.
+bool followRedirection(HttpTransfer& transfer, WatchedRequest& request, Hop& hop)
+{
+    const long code = transfer.statusCode();
+    char* location = nullptr;
+    if (!transfer.hasHead() || !isRedirection(code) || hop.index >= maxRedirections
+        || request.mustEnd(secondsNow())
+        || curl_easy_getinfo(transfer.handle(), CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+        return false;
+    std::string nextScheme;
+    std::string nextHost;
+    if (!schemeAndHost(location, nextScheme, nextHost))
+        return false;
+    hop.address = location;
+    hop.scheme = nextScheme;
+    hop.host = nextHost;
+    ++hop.index;
+    // Browsers turn a redirected POST into a GET except for 307 and 308.
+    if (code != 307 && code != 308)
+        hop.body.reset();
+    request.setHeadArrived(false);
+    return true;
+}
+
+// What the chain's last answer gives: its head and address, and its body unless it broke off
+// (then the failure sink hears why).
+FetchResult lastAnswer(std::string_view url, HttpTransfer& transfer, CURLcode transferCode,
+    const WatchedRequest& request, const Hop& hop, const std::atomic<bool>* abortFlag, uint32_t timeout)
+{
+    FetchResult result;
+    if (transfer.hasHead())
+        result.headers = TextBuffer(std::string_view(transfer.head()));
+    result.address = hop.index == 0 ? askedAddress(url) : hop.address;
+    // An answer that broke off gives no body: the caller must not take part of one for all.
+    std::optional<std::string> failure;
+    if (transfer.hasHead() && isRedirection(transfer.statusCode()) && hop.index == maxRedirections
+        && !request.stoppedByCaller())
+        failure = "more than " + std::to_string(maxRedirections) + " redirections";
+    else
+        failure = transferFailure(transferCode, transfer, request, secondsNow(), timeout);
+    if (failure) {
+        HttpFailureSink::report(url, *failure);
+        return result;
+    }
+    reportOutcome(url, transfer, transferCode, request, abortFlag, timeout);
+    result.complete = transferCode == CURLE_OK && !request.isCut();
+    result.body = transfer.takeBody();
+    return result;
+}
+
+// The one request path of the client: the request, then the redirections the way browsers
+// follow them, each through the proxy route of its own scheme and host, under one watch.
+ChainEnd followChain(std::string_view url, const ChainStart& start, std::optional<std::string_view> headers,
+    std::optional<std::string_view> postData, const std::atomic<bool>* abortFlag)
+{
+    const NetworkSettings settings = NetworkSettings::current();
     WatchedRequest request(abortFlag, secondsNow(), settings.timeout);
     ScopedWatch watchGuard(request);
-
-    std::string address = server;
-    std::string host = *parts.host;
-    std::string currentScheme = scheme;
-    std::optional<std::string_view> body = postData;
-    for (int hop = 0;; ++hop) {
+    Hop hop { 0, start.address, start.host, start.scheme, postData };
+    for (;;) {
         HttpTransfer transfer(request);
-        const ProxyRoute route = ProxyRoute::choose(settings, currentScheme, host);
-        if (!transfer.isValid() || !transfer.configure(settings, route, HttpTransfer::Schemes::Web)) {
+        const ProxyRoute route = ProxyRoute::choose(settings, hop.scheme, hop.host);
+        if (!transfer.isValid() || !transfer.configure(settings, route, start.schemes)) {
             HttpFailureSink::report(url, "the request could not be made");
-            return hop == 0 ? FetchResult {} : FetchResult { TextBuffer(), std::nullopt, false, address };
+            if (hop.index == 0)
+                return {};
+            return { FetchResult { TextBuffer(), std::nullopt, false, hop.address }, true };
         }
-        CURL* easy = transfer.handle();
-        curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-        std::string target;
-        if (hop == 0) {
-            // The object name is sent exactly as the parts give it, fragment included, in
-            // absolute form when a proxy carries a plain HTTP request.
-            target = requestTarget(parts);
-            if (!route.isDirect() && scheme == "http")
-                target = server + target;
-            curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
-        }
-        if (parts.user && !parts.user->empty() && lowerCased(host) == lowerCased(*parts.host)) {
-            curl_easy_setopt(easy, CURLOPT_USERNAME, parts.user->c_str());
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, parts.password.value_or(std::string()).c_str());
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
-        }
-        if (body) {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
-        }
-        transfer.setHeaders(requestHeaders(headers, body));
-
+        configureHop(transfer, hop, start, route, headers);
         const CURLcode transferCode = transfer.perform();
-
-        const long code = transfer.statusCode();
-        char* location = nullptr;
-        if (transfer.hasHead() && isRedirection(code) && hop < maxRedirections
-            && !request.mustEnd(secondsNow())
-            && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
-            std::string nextScheme;
-            std::string nextHost;
-            if (schemeAndHost(location, nextScheme, nextHost)) {
-                address = location;
-                currentScheme = nextScheme;
-                host = nextHost;
-                // Browsers turn a redirected POST into a GET except for 307 and 308.
-                if (code != 307 && code != 308)
-                    body.reset();
-                request.setHeadArrived(false);
-                continue;
-            }
-        }
-
-        FetchResult result;
-        if (transfer.hasHead())
-            result.headers = TextBuffer(std::string_view(transfer.head()));
-        result.address = hop == 0 ? askedAddress(url) : address;
-        // An answer that broke off gives no body: the caller must not take part of one for all.
-        std::optional<std::string> failure;
-        if (transfer.hasHead() && isRedirection(code) && hop == maxRedirections && !request.stoppedByCaller())
-            failure = "more than " + std::to_string(maxRedirections) + " redirections";
-        else
-            failure = transferFailure(transferCode, transfer, request, secondsNow(), settings.timeout);
-        if (failure) {
-            HttpFailureSink::report(url, *failure);
-            return result;
-        }
-        reportOutcome(url, transfer, transferCode, request, abortFlag, settings.timeout);
-        result.complete = transferCode == CURLE_OK && !request.isCut();
-        result.body = transfer.takeBody();
-        return result;
+        if (followRedirection(transfer, request, hop))
+            continue;
+        const bool answered = transferCode == CURLE_OK || transfer.hasHead() || transfer.bodyStarted();
+        return { lastAnswer(url, transfer, transferCode, request, hop, abortFlag, settings.timeout),
+            answered };
     }
 }
 
+// A cached body for the key; nothing without a cache or an entry.
+std::optional<TextBuffer> cachedBody(DownloadCache* cache, std::string_view key)
+{
+    if (!cache)
+        return std::nullopt;
+    std::optional<TextBuffer> hit = cache->lookup(key);
+    if (hit && hit->length() > 0)
+        return hit;
+    return std::nullopt;
+}
+
+// A cut transfer holds part of the body at best; caching it would serve it for good.
+void storeIfWhole(DownloadCache* cache, std::string_view key, const FetchResult& result)
+{
+    if (cache && result.body && result.complete)
+        cache->store(key, result.body->view());
+}
 }
 
 FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_view> headers,
@@ -327,59 +385,43 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
         return {};
     }
     const std::string key = urlToText(parts);
-    if (cache) {
-        std::optional<TextBuffer> hit = cache->lookup(key);
-        if (hit && hit->length() > 0)
-            return FetchResult { std::move(hit), std::nullopt, true, askedAddress(url) };
+    if (std::optional<TextBuffer> hit = cachedBody(cache, key))
+        return FetchResult { std::move(hit), std::nullopt, true, askedAddress(url) };
+    if (!parts.host || parts.host->empty() || parts.port < 0 || parts.port > 65535) {
+        HttpFailureSink::report(url, "the address names no usable host or port");
+        return {};
     }
-    FetchResult result = performRequest(url, parts, headers, postData, abortFlag);
-    // A cut transfer holds part of the body at best; caching it would serve it for good.
-    if (cache && result.body && result.complete)
-        cache->store(key, result.body->view());
+    ChainStart start;
+    // Every other scheme is fetched over plain HTTP, as the request names only a host and port.
+    start.scheme = parts.scheme == "https" ? "https" : "http";
+    start.server = serverAddress(start.scheme, parts);
+    if (start.server.empty()) {
+        HttpFailureSink::report(url, "the address names no usable host or port");
+        return {};
+    }
+    start.address = start.server;
+    start.host = *parts.host;
+    start.parts = &parts;
+    FetchResult result = followChain(url, start, headers, postData, abortFlag).result;
+    storeIfWhole(cache, key, result);
     return result;
 }
 
 std::optional<TextBuffer> HttpClient::download(
     std::string_view url, DownloadCache* cache, const std::atomic<bool>* abortFlag)
 {
-    if (cache) {
-        std::optional<TextBuffer> hit = cache->lookup(url);
-        if (hit && hit->length() > 0)
-            return hit;
-    }
-    const NetworkSettings settings = NetworkSettings::current();
-    const std::string address(url);
-    std::string scheme;
-    std::string host;
-    if (!schemeAndHost(address, scheme, host)) {
+    if (std::optional<TextBuffer> hit = cachedBody(cache, url))
+        return hit;
+    ChainStart start;
+    start.address = std::string(url);
+    if (!schemeAndHost(start.address, start.scheme, start.host)) {
         HttpFailureSink::report(url, "not a usable address");
         return std::nullopt;
     }
-
-    WatchedRequest request(abortFlag, secondsNow(), settings.timeout);
-    ScopedWatch watchGuard(request);
-    HttpTransfer transfer(request);
-    if (!transfer.isValid()
-        || !transfer.configure(
-            settings, ProxyRoute::choose(settings, scheme, host), HttpTransfer::Schemes::WebAndFtp)) {
-        HttpFailureSink::report(url, "the request could not be made");
+    start.schemes = HttpTransfer::Schemes::WebAndFtp;
+    ChainEnd end = followChain(url, start, std::nullopt, std::nullopt, abortFlag);
+    if (!end.answered)
         return std::nullopt;
-    }
-    CURL* easy = transfer.handle();
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(maxRedirections));
-    const CURLcode code = transfer.perform();
-    if (std::optional<std::string> failure
-        = transferFailure(code, transfer, request, secondsNow(), settings.timeout)) {
-        HttpFailureSink::report(url, *failure);
-        return std::nullopt;
-    }
-    reportOutcome(url, transfer, code, request, abortFlag, settings.timeout);
-    if (code != CURLE_OK && !transfer.hasHead() && !transfer.bodyStarted())
-        return std::nullopt;
-    std::optional<TextBuffer> body = transfer.takeBody();
-    if (cache && code == CURLE_OK && !request.isCut())
-        cache->store(url, body->view());
-    return body;
+    storeIfWhole(cache, url, end.result);
+    return std::move(end.result.body);
 }

@@ -38,8 +38,9 @@ public:
     static FetchResult fetch(std::string_view url, std::optional<std::string_view> headers,
         std::optional<std::string_view> postData, DownloadCache* cache, const std::atomic<bool>* abortFlag);
 
-    // A plain retrieval of url as written (http, https or ftp). Nothing when the address could
-    // not be opened or the answer broke off. The cache key is url as written.
+    // A plain retrieval of url as written (http, https or ftp), through the same request path,
+    // redirections and cache handling as fetch. Nothing when the address could not be opened or
+    // the answer broke off. The cache key is url as written.
     static std::optional<TextBuffer> download(
         std::string_view url, DownloadCache* cache, const std::atomic<bool>* abortFlag);
 };

@@ -37,49 +37,47 @@ int32_t leadingNumber(std::string_view text)
     return value > INT32_MAX ? INT32_MAX : int32_t(value);
 }
 
+// The scheme ("http" when the text names none) and the user information; h becomes where the
+// host starts. False for user information without a ":".
+bool readSchemeAndUser(std::string_view s, UrlParts& parts, size_t& h)
+{
+    h = 0;
+    const size_t schemeEnd = s.find("://");
+    if (schemeEnd == npos) {
+        parts.scheme = std::string("http");
+        return true;
+    }
+    parts.scheme = lowerCased(s.substr(0, schemeEnd));
+    h = schemeEnd + 3;
+    // The user information is looked for in the whole text, as the original reader did.
+    const size_t a = s.find('@');
+    if (a == npos)
+        return true;
+    if (a == h) {
+        parts.user = std::string();
+        parts.password = std::string();
+    } else {
+        const size_t k = s.find(':', h);
+        if (k == npos || k >= a)
+            return false;
+        parts.user = std::string(s.substr(h, k - h));
+        parts.password = std::string(s.substr(k + 1, a - k - 1));
+    }
+    h = a + 1;
+    return true;
 }
 
-bool parseUrl(std::string_view s, UrlParts& parts)
+// Where the host that starts at h ends, and the path, query and fragment after it. False for a
+// fragment and query out of order; portAllowed goes down for a host that a fragment, then a
+// query, follow without a path.
+bool readAfterHost(std::string_view s, size_t h, UrlParts& parts, size_t& hostEnd, bool& portAllowed)
 {
-    parts = UrlParts {};
     const size_t n = s.size();
-    if (n == 0)
-        return true;
-
-    size_t h = 0;
-    const size_t schemeEnd = s.find("://");
-    if (schemeEnd != npos) {
-        parts.scheme = lowerCased(s.substr(0, schemeEnd));
-        h = schemeEnd + 3;
-        // The user information is looked for in the whole text, as the original reader did.
-        const size_t a = s.find('@');
-        if (a != npos) {
-            if (a == h) {
-                parts.user = std::string();
-                parts.password = std::string();
-            } else {
-                const size_t k = s.find(':', h);
-                if (k == npos || k >= a)
-                    return false;
-                parts.user = std::string(s.substr(h, k - h));
-                parts.password = std::string(s.substr(k + 1, a - k - 1));
-            }
-            h = a + 1;
-        }
-    } else {
-        parts.scheme = std::string("http");
-    }
-
-    if (h >= n || !startsHost(static_cast<unsigned char>(s[h])))
-        return true;
-
     const size_t hash = s.find('#', h);
     const size_t question = s.find('?', h);
     const size_t slash = s.find('/', h);
-    const size_t colon = s.find(':', h);
-
-    size_t hostEnd = n;
-    bool portAllowed = true;
+    hostEnd = n;
+    portAllowed = true;
     if (hash != npos && question == npos) {
         if (slash != npos && slash < hash) {
             hostEnd = slash;
@@ -116,7 +114,28 @@ bool parseUrl(std::string_view s, UrlParts& parts)
         }
         parts.query = std::string(s.substr(question));
     }
+    return true;
+}
 
+}
+
+bool parseUrl(std::string_view s, UrlParts& parts)
+{
+    parts = UrlParts {};
+    const size_t n = s.size();
+    if (n == 0)
+        return true;
+    size_t h = 0;
+    if (!readSchemeAndUser(s, parts, h))
+        return false;
+    if (h >= n || !startsHost(static_cast<unsigned char>(s[h])))
+        return true;
+
+    size_t hostEnd = n;
+    bool portAllowed = true;
+    if (!readAfterHost(s, h, parts, hostEnd, portAllowed))
+        return false;
+    const size_t colon = s.find(':', h);
     if (portAllowed && colon != npos && colon < hostEnd) {
         parts.host = std::string(s.substr(h, colon - h));
         parts.port = leadingNumber(s.substr(colon + 1, hostEnd - colon - 1));

@@ -1,16 +1,17 @@
 #include "prefs/Settings.h"
 
-#include "core/Application.h"
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/TemporaryLeftovers.h"
+#include "core/Ticker.h"
 #include "docs/StateEntryWriter.h"
 #include "markup/MarkupNode.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
 #include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
+#include "prefs/ApplicationValueHolder.h"
 #include "script/RefreshTimeLimit.h"
 #include "text/TextBuffer.h"
 
@@ -190,14 +191,9 @@ void Settings::readApplicationKeys(ApplicationSettings& values, uint32_t now) co
     values.desktopNotify = boolSetting(*keys, "desktopnotify", true);
 }
 
-void Settings::applyTo(Application& application) const
+void Settings::applyTo(ApplicationValueHolder& application) const
 {
-    const ApplicationSettings& values = m_applicationValues;
-    application.setStartValues(values.online, values.alpha, values.alwaysOnTop);
-    application.setToday(values.today);
-    application.setScriptThreads(values.scriptThreads);
-    application.setLastProgramUpgrade(values.lastNbUpgrade);
-    application.setLastTeskUpgrade(values.lastTeskUpgrade);
+    application.takeStoredValues(m_applicationValues);
 }
 
 void Settings::readNetworkKeys(NetworkSettings& network) const
@@ -237,33 +233,12 @@ void Settings::updateApplicationValues(const std::function<void(ApplicationSetti
     markChanged();
 }
 
-bool Settings::save()
-{
-    std::lock_guard guard(m_saveLock);
-    m_changed = false;
-    MarkupWriter writer;
-    // The file holds the proxy password: readable by its owner only.
-    if (!writer.open(m_path, MarkupWriter::Access::Private))
-        return false;
-    ApplicationSettings application;
-    {
-        std::lock_guard values(m_valuesLock);
-        application = m_applicationValues;
-    }
-    if (const Application* live = m_application.load()) {
-        application.online = live->online();
-        application.alpha = live->alpha();
-        application.alwaysOnTop = live->alwaysOnTop();
-        application.today = live->today();
-        application.scriptThreads = live->scriptThreads();
-        application.lastNbUpgrade = live->lastProgramUpgrade();
-        application.lastTeskUpgrade = live->lastTeskUpgrade();
-    }
-    const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
-    NetworkSettings network = NetworkSettings::current();
+namespace {
 
-    writer.writeText("<nimbrel>");
-    writer.newline();
+// The <interface> section: the main window, the skin and the look.
+void writeInterfaceSection(
+    MarkupWriter& writer, const ApplicationSettings& application, const CollectionSettings& collection)
+{
     writer.openElement(1, "interface");
     writer.writeIntElement(2, "screenx", application.originX);
     writer.writeIntElement(2, "screeny", application.originY);
@@ -275,7 +250,12 @@ bool Settings::save()
     writer.writeUnsignedElement(2, "zoomrate", collection.zoomRate);
     writer.writeUnsignedElement(2, "alpha", application.alpha);
     writer.closeElement(1, "interface");
+}
 
+// The <settings> section: the program's, the collection's and the network's values.
+void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& application,
+    const CollectionSettings& collection, const NetworkSettings& network)
+{
     writer.openElement(1, "settings");
     if (Process::developer)
         writer.writeBoolElement(2, "developer", true);
@@ -305,6 +285,33 @@ bool Settings::save()
     if (!network.proxyPassword.empty())
         writer.writeElement(2, "proxpass", network.proxyPassword);
     writer.closeElement(1, "settings");
+}
+
+}
+
+bool Settings::save()
+{
+    std::lock_guard guard(m_saveLock);
+    m_changed = false;
+    MarkupWriter writer;
+    // The file holds the proxy password: readable by its owner only.
+    if (!writer.open(m_path, MarkupWriter::Access::Private))
+        return false;
+    ApplicationSettings application;
+    {
+        std::lock_guard values(m_valuesLock);
+        application = m_applicationValues;
+    }
+    if (const ApplicationValueHolder* live = m_application.load())
+        live->giveStoredValues(application);
+    const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
+    NetworkSettings network = NetworkSettings::current();
+
+    writer.writeText("<nimbrel>");
+    writer.newline();
+    writeInterfaceSection(writer, application, collection);
+
+    writeSettingsSection(writer, application, collection, network);
 
     if (m_entries)
         m_entries->writeEntries(writer, 1);

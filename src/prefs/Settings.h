@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-class Application;
+class ApplicationValueHolder;
 class JobPool;
 class MarkupNode;
 class StateEntryWriter;
@@ -58,9 +58,9 @@ public:
     void updateApplicationValues(const std::function<void(ApplicationSettings&)>& change);
     // Gives the Application its values (online, alpha, always on top, today, script threads,
     // the upgrade check times), before its applyStartSettings.
-    void applyTo(Application&) const;
+    void applyTo(ApplicationValueHolder&) const;
     // The running Application whose values a save writes; set once it is built.
-    void setApplication(const Application* application) { m_application = application; }
+    void setApplication(const ApplicationValueHolder* application) { m_application = application; }
     // The pool a due save runs on (a background worker); without one it runs on the caller.
     void setSavePool(JobPool* pool) { m_savePool = pool; }
 
@@ -109,7 +109,7 @@ private:
     ApplicationSettings m_applicationValues;
     const CollectionSettings* m_collection { nullptr };
     const StateEntryWriter* m_entries { nullptr };
-    std::atomic<const Application*> m_application { nullptr };
+    std::atomic<const ApplicationValueHolder*> m_application { nullptr };
     std::atomic<JobPool*> m_savePool { nullptr };
     // The file's own values, for a process without a collection.
     CollectionSettings m_fileCollection;

@@ -1,8 +1,8 @@
 #include "presentation/Desktop.h"
 
-#include "core/Application.h"
 #include "docs/TeskCollection.h"
 #include "gfx/Font.h"
+#include "presentation/ApplicationCommands.h"
 #include "presentation/GridCell.h"
 #include "presentation/HoverTips.h"
 #include "presentation/MainWindow.h"
@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-Desktop::Desktop(Toolkit& toolkit, Application& application, DesktopServices services)
+Desktop::Desktop(Toolkit& toolkit, ApplicationCommands& application, DesktopServices services)
     : m_toolkit(toolkit)
     , m_application(application)
     , m_services(std::move(services))

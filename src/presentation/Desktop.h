@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-class Application;
+class ApplicationCommands;
 class Font;
 class ImageStore;
 class MainWindow;
@@ -55,7 +55,7 @@ struct DesktopServices
 class Desktop final : public ApplicationWindows, public BarRequests, public TileHost
 {
 public:
-    Desktop(Toolkit&, Application&, DesktopServices);
+    Desktop(Toolkit&, ApplicationCommands&, DesktopServices);
     ~Desktop() override;
 
     // Builds the bars and puts the title bar's top-left at the point (the grid origin is 13
@@ -122,7 +122,7 @@ public:
 
 private:
     Toolkit& m_toolkit;
-    Application& m_application;
+    ApplicationCommands& m_application;
     DesktopServices m_services;
     MonitorList m_monitors;
     TilePlacement m_placement;

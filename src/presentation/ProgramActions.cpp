@@ -1,12 +1,13 @@
 #include "presentation/ProgramActions.h"
 
-#include "core/Application.h"
 #include "docs/TeskCollection.h"
 #include "net/BrowserList.h"
+#include "presentation/ApplicationCommands.h"
 #include "presentation/BarRequests.h"
 #include "presentation/TrayIcon.h"
 
-ProgramActions::ProgramActions(Application& application, TeskCollection* collection, BrowserList& browsers)
+ProgramActions::ProgramActions(
+    ApplicationCommands& application, TeskCollection* collection, BrowserList& browsers)
     : m_application(application)
     , m_collection(collection)
     , m_browsers(browsers)

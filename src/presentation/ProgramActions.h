@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class Application;
+class ApplicationCommands;
 class BrowserList;
 class TeskCollection;
 class TrayIcon;
@@ -26,7 +26,7 @@ public:
     };
 
     // The collection may be none (before it exists, or in a run without Tesks).
-    ProgramActions(Application&, TeskCollection*, BrowserList&);
+    ProgramActions(ApplicationCommands&, TeskCollection*, BrowserList&);
 
     Windows& windows() { return m_windows; }
     void setCollection(TeskCollection* collection) { m_collection = collection; }
@@ -51,7 +51,7 @@ public:
     void quit() override;
 
 private:
-    Application& m_application;
+    ApplicationCommands& m_application;
     TeskCollection* m_collection;
     BrowserList& m_browsers;
     TrayIcon* m_tray { nullptr };

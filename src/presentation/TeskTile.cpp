@@ -704,51 +704,62 @@ void TeskTile::mouseMove(Point client, bool leftHeld, int64_t)
     Rect b = bounds();
     Point screen { b.left + client.x, b.top + client.y };
     if (leftHeld && m_buttonHeld) {
-        TeskTile* active = m_host.activeTile();
-        m_canvas.setZOrder(active && active != this ? &active->canvas() : nullptr, ZOrderActivation::Activate,
-            ZOrderRequest::Deferred);
-        bool sizing = m_dragMode == TileDragMode::Move
-            || (m_dragMode >= TileDragMode::ResizeLeft && m_dragMode <= TileDragMode::ResizeBottomRight);
-        int rate = std::max<int>(1, m_host.collectionSettings().zoomRate);
-        if (sizing && m_zoomable && m_zoomStep < rate)
-            m_hovering = false;
-        switch (m_dragMode) {
-        case TileDragMode::Move: {
-            int x = screen.x - m_pressX;
-            int y = screen.y - m_pressY;
-            if (x != b.left || y != b.top)
-                m_canvas.move(x, y);
-            break;
-        }
-        case TileDragMode::ResizeLeft:
-        case TileDragMode::ResizeRight:
-        case TileDragMode::ResizeBottom:
-        case TileDragMode::ResizeBottomLeft:
-        case TileDragMode::ResizeBottomRight:
-            resizeTo(screen);
-            break;
-        case TileDragMode::Scroll:
-            dragScrollTo(screen);
-            break;
-        case TileDragMode::Pending:
-            if (std::abs(client.x - m_pressX) > 1 || std::abs(client.y - m_pressY) > 1) {
-                m_dragMode = TileDragMode::Scroll;
-                setCursor(CursorShape::Scroll);
-                dragScrollTo(screen);
-            }
-            break;
-        default:
-            break;
-        }
+        dragTo(client, screen);
         return;
     }
-
     if (m_zoomable) {
         m_hovering = true;
         m_moving = true;
     } else if (!m_buttonHeld && m_dragMode != TileDragMode::Pending && m_dragMode != TileDragMode::Scroll) {
         m_hovering = false;
     }
+    hoverAt(client);
+}
+
+void TeskTile::dragTo(Point client, Point screen)
+{
+    Rect b = bounds();
+    TeskTile* active = m_host.activeTile();
+    m_canvas.setZOrder(active && active != this ? &active->canvas() : nullptr, ZOrderActivation::Activate,
+        ZOrderRequest::Deferred);
+    bool sizing = m_dragMode == TileDragMode::Move
+        || (m_dragMode >= TileDragMode::ResizeLeft && m_dragMode <= TileDragMode::ResizeBottomRight);
+    int rate = std::max<int>(1, m_host.collectionSettings().zoomRate);
+    if (sizing && m_zoomable && m_zoomStep < rate)
+        m_hovering = false;
+    switch (m_dragMode) {
+    case TileDragMode::Move: {
+        int x = screen.x - m_pressX;
+        int y = screen.y - m_pressY;
+        if (x != b.left || y != b.top)
+            m_canvas.move(x, y);
+        break;
+    }
+    case TileDragMode::ResizeLeft:
+    case TileDragMode::ResizeRight:
+    case TileDragMode::ResizeBottom:
+    case TileDragMode::ResizeBottomLeft:
+    case TileDragMode::ResizeBottomRight:
+        resizeTo(screen);
+        break;
+    case TileDragMode::Scroll:
+        dragScrollTo(screen);
+        break;
+    case TileDragMode::Pending:
+        if (std::abs(client.x - m_pressX) > 1 || std::abs(client.y - m_pressY) > 1) {
+            m_dragMode = TileDragMode::Scroll;
+            setCursor(CursorShape::Scroll);
+            dragScrollTo(screen);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TeskTile::hoverAt(Point client)
+{
+    Rect b = bounds();
     int band = m_host.bandHeight();
     HoverTips* tips = m_host.tips();
     if (client.y < band + 4) {
@@ -1013,33 +1024,11 @@ void TeskTile::performMenuEntry(TileMenuEntry entry)
         markDirty();
         return;
     case TileMenuEntry::DismissAll:
-    case TileMenuEntry::DeleteVisited: {
-        std::lock_guard lock(m_document.itemLock());
-        const LockedList<TeskItem>& items = m_document.visibleItems();
-        for (int i = static_cast<int>(items.count()) - 1; i >= 0; --i) {
-            TeskItem* item = items.at(i);
-            if (item->hidden())
-                continue;
-            if (entry == TileMenuEntry::DismissAll)
-                item->setVisited(true);
-            else if (item->visited())
-                m_document.removeItem(i, ItemRemoval::KeepRemoved);
-        }
-        break;
-    }
+    case TileMenuEntry::DeleteVisited:
     case TileMenuEntry::DismissThis:
-    case TileMenuEntry::DeleteThis: {
-        std::lock_guard lock(m_document.itemLock());
-        TeskItem* item = m_hoveredItem >= 0 ? m_document.visibleItems().at(m_hoveredItem) : nullptr;
-        if (!item)
-            break;
-        if (entry == TileMenuEntry::DismissThis)
-            item->setVisited(true);
-        else
-            m_document.removeItem(m_hoveredItem, ItemRemoval::KeepRemoved);
-        m_hoveredItem = -1;
+    case TileMenuEntry::DeleteThis:
+        changeItems(entry);
         break;
-    }
     case TileMenuEntry::HideTesk:
         if (collection && index >= 0)
             collection->showTile(index, false);
@@ -1063,6 +1052,32 @@ void TeskTile::performMenuEntry(TileMenuEntry entry)
     m_document.markChanged();
     measureContent();
     markDirty();
+}
+
+void TeskTile::changeItems(TileMenuEntry entry)
+{
+    std::lock_guard lock(m_document.itemLock());
+    if (entry == TileMenuEntry::DismissAll || entry == TileMenuEntry::DeleteVisited) {
+        const LockedList<TeskItem>& items = m_document.visibleItems();
+        for (int i = static_cast<int>(items.count()) - 1; i >= 0; --i) {
+            TeskItem* item = items.at(i);
+            if (item->hidden())
+                continue;
+            if (entry == TileMenuEntry::DismissAll)
+                item->setVisited(true);
+            else if (item->visited())
+                m_document.removeItem(i, ItemRemoval::KeepRemoved);
+        }
+        return;
+    }
+    TeskItem* item = m_hoveredItem >= 0 ? m_document.visibleItems().at(m_hoveredItem) : nullptr;
+    if (!item)
+        return;
+    if (entry == TileMenuEntry::DismissThis)
+        item->setVisited(true);
+    else
+        m_document.removeItem(m_hoveredItem, ItemRemoval::KeepRemoved);
+    m_hoveredItem = -1;
 }
 
 // --- Painting and events ----------------------------------------------------------------------

@@ -183,6 +183,12 @@ private:
     void updateHover(Point client);
     void choosePause(int index);
     void resizeTo(Point screen);
+    // The drag of a held left button: moving, resizing or scrolling the tile.
+    void dragTo(Point client, Point screen);
+    // The cursor over the tile's band, edges or items.
+    void hoverAt(Point client);
+    // The menu entries that change the visible items: visited or removed, all or the hovered one.
+    void changeItems(TileMenuEntry);
     void clickAt(Point client);
     void setCursor(CursorShape);
     void fitIntoWorkArea();

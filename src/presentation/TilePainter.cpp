@@ -178,224 +178,282 @@ int TilePainter::itemsLeft(int height, const TileAppearance& appearance)
     return std::max(6, CellSize * columns);
 }
 
+namespace {
+
+// What every pass of one paint shares: the tile's rectangle, the skin's colours and band, and
+// the fonts and pictures.
+struct TileCanvas
+{
+    DrawSurface& surface;
+    int x, y, w, h;
+    const SkinColours& colours;
+    int band;
+    bool compact;
+    // The compact tile lifts its icon and count into the middle of the band and the cell.
+    int compactLift;
+    const Font& normalFont;
+    const Font& boldFont;
+    const TileResources& resources;
+};
+
+int unreadCount(const TileContent& content)
+{
+    std::lock_guard guard(content.itemLock());
+    int unread = 0;
+    const int count = content.itemCount();
+    for (int index = 0; index < count; ++index) {
+        const TileItemState state = content.itemState(index);
+        if (!state.hidden && !state.visited)
+            ++unread;
+    }
+    return unread;
+}
+
+// The icon; the program's own page pictures stand in for a missing one.
+void paintIcon(const TileCanvas& tile, const TileContent& content, bool jobsQueued)
+{
+    DrawSurface& surface = tile.surface;
+    const TileSlotContent slot = content.slot(IconSlotId::A);
+    SlotDrawing icon;
+    switch (slot.kind) {
+    case TileSlotContent::Kind::Absent:
+    case TileSlotContent::Kind::Failed:
+        surface.setTextColor(Black);
+        icon.picture = jobsQueued ? tile.resources.queryPage() : tile.resources.failedPage();
+        break;
+    case TileSlotContent::Kind::Downloading:
+        icon.picture = tile.resources.queryPage();
+        break;
+    case TileSlotContent::Kind::Picture:
+        icon.picture = slot.picture.get();
+        break;
+    case TileSlotContent::Kind::Text:
+        icon.text = &slot.text;
+        break;
+    }
+    icon = measured(icon, tile.boldFont);
+    if (icon.isSomething()) {
+        const int left = tile.x + (CellSize - icon.size.width) / 2;
+        int top = tile.y + tile.band + (CellSize - icon.size.height) / 2;
+        if (tile.compact)
+            top -= tile.compactLift;
+        icon.draw(surface, left, top);
+    }
+}
+
+// The unread count where the badge would be.
+void paintUnreadCount(const TileCanvas& tile, const TileAppearance& appearance, int unread)
+{
+    const std::string count = unread > 99 ? std::string(">") : std::to_string(unread);
+    const Size size = tile.boldFont.textSize(count);
+    int left = tile.x + (CellSize - size.width) / 2;
+    int top = tile.y + tile.band + CellSize + (CellSize - size.height) / 2 - tile.compactLift;
+    if (tile.compact) {
+        left += appearance.iconHidden ? 0 : 24;
+        top -= CellSize;
+    } else if (appearance.iconHidden) {
+        top += 5 - CellSize;
+    }
+    tile.surface.drawText(count, left, top, left + size.width, top + size.height);
+}
+
+// The badge, or the unread count in its place.
+void paintBadge(
+    const TileCanvas& tile, const TileContent& content, const TileAppearance& appearance, int unread)
+{
+    const TileSlotContent slot = content.slot(IconSlotId::B);
+    SlotDrawing badge;
+    switch (slot.kind) {
+    case TileSlotContent::Kind::Absent:
+    case TileSlotContent::Kind::Failed:
+        break;
+    case TileSlotContent::Kind::Downloading:
+        badge.picture = tile.resources.queryPage();
+        break;
+    case TileSlotContent::Kind::Picture:
+        badge.picture = slot.picture.get();
+        break;
+    case TileSlotContent::Kind::Text:
+        badge.text = &slot.text;
+        break;
+    }
+    badge = measured(badge, tile.boldFont);
+    if (!badge.isSomething()) {
+        paintUnreadCount(tile, appearance, unread);
+        return;
+    }
+    if (tile.compact) {
+        badge.draw(tile.surface,
+            tile.x + (appearance.iconHidden ? 0 : 24) + (CellSize - badge.size.width) / 2,
+            tile.y + tile.band + (CellSize - badge.size.height) / 2 - tile.compactLift);
+    } else {
+        badge.draw(tile.surface, tile.x + (CellSize - badge.size.width) / 2,
+            tile.y + (appearance.iconHidden ? 5 : CellSize) + (CellSize - badge.size.height) / 2);
+    }
+}
+
+// The bevelled frame and its grip, fading to the focus colours while hovered.
+void paintFrame(const TileCanvas& tile, const TileAppearance& appearance)
+{
+    DrawSurface& surface = tile.surface;
+    const SkinColours& colours = tile.colours;
+    const int x = tile.x;
+    const int y = tile.y;
+    const int w = tile.w;
+    const int h = tile.h;
+    Pen shadow(
+        frameColour(colours.shadow, colours.focusshadow, appearance.hoverCounter, appearance.zoomDelay));
+    surface.selectPen(&shadow);
+    surface.line(x + w - 1, y, x + w - 1, y + h);
+    surface.line(x, y + h - 1, x + w, y + h - 1);
+    surface.line(x + w - 2, y + h - 5, x + w - 6, y + h - 1);
+    Pen highlight(frameColour(
+        colours.highlight, colours.focushighlight, appearance.hoverCounter, appearance.zoomDelay));
+    surface.selectPen(&highlight);
+    surface.line(x, y, x, y + h - 1);
+    surface.line(x, y, x + w - 1, y);
+    surface.line(x + w - 2, y + h - 4, x + w - 5, y + h - 1);
+    surface.line(x + w - 2, y + h - 2, x + w - 3, y + h - 1);
+    surface.selectPen(nullptr);
+}
+
+// The refresh activity strip.
+void paintActivity(const TileCanvas& tile, const TileContent& content, const TileAppearance& appearance,
+    bool refreshRequested)
+{
+    const Image* strip = nullptr;
+    switch (content.activity()) {
+    case TileActivity::Idle:
+        strip = refreshRequested ? tile.resources.greyStrip() : nullptr;
+        break;
+    case TileActivity::Waiting:
+        strip = tile.resources.greyStrip();
+        break;
+    case TileActivity::Running:
+        strip = tile.resources.greenStrip();
+        break;
+    case TileActivity::RunningLong:
+        strip = tile.resources.orangeStrip();
+        break;
+    }
+    if (strip) {
+        strip->drawPart(tile.surface, tile.x + tile.w - 10, tile.y + 1,
+            ActivityFrameWidth * appearance.activityFrame, 0, ActivityFrameWidth, ActivityFrameHeight);
+    }
+}
+
+// The items from the scroll position down to the bottom of the view, in the item area that
+// starts at left. When the list ends above the bottom of a view it overflows, it starts again
+// from the first item, so that autoscroll runs round seamlessly. Answers whether any item showed.
+bool paintItems(
+    const TileCanvas& tile, const TileContent& content, const TileAppearance& appearance, int left)
+{
+    DrawSurface& surface = tile.surface;
+    const SkinColours& colours = tile.colours;
+    bool metVisibleItem = false;
+    std::lock_guard guard(content.itemLock());
+    const int count = content.itemCount();
+    int top = appearance.scrollY;
+    bool walking = count > 0;
+    for (int pass = 0; walking && pass < 2; ++pass) {
+        for (int index = 0; index < count; ++index) {
+            const TileItemState state = content.itemState(index);
+            if (state.hidden)
+                continue;
+            // Items scrolled past cost no text: their size is known from the tile's layout.
+            const std::optional<Size> known = content.knownItemSize(index);
+            std::string title;
+            const Font& font = state.bold ? tile.boldFont : tile.normalFont;
+            if (!known)
+                title = content.itemTitle(index);
+            const Size size = known ? *known : font.textSize(title);
+            top += size.height;
+            if (top <= 0)
+                continue;
+            if (top >= appearance.viewHeight && size.height <= appearance.viewHeight) {
+                walking = false;
+                break;
+            }
+            metVisibleItem = true;
+            Colour colour = colours.text;
+            if (index == appearance.hoveredItem)
+                colour = appearance.pressTime != 0 ? colours.pressedtext : colours.focustext;
+            else if (state.visited)
+                colour = colours.viewedtext;
+            surface.setTextColor(colour);
+            if (state.bold)
+                surface.selectFont(tile.boldFont);
+            if (known)
+                title = content.itemTitle(index);
+            const int itemLeft = tile.x + left + appearance.scrollX;
+            const int itemTop = tile.y + top - size.height + ItemAreaTop;
+            surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
+            if (colour != colours.text)
+                surface.setTextColor(colours.text);
+            if (state.bold)
+                surface.selectFont(tile.normalFont);
+        }
+        if (!walking)
+            break;
+        const int contentHeight = top - appearance.scrollY;
+        walking = pass == 0 && appearance.viewHeight < contentHeight && top < appearance.viewHeight;
+    }
+    return metVisibleItem;
+}
+
+}
+
 TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width, int height,
     const TileContent& content, const TileAppearance& appearance) const
 {
-    const int w = width;
-    const int h = height;
     const Skin& skin = m_skins.current();
     const SkinSet set = content.isFresh() ? SkinSet::Fresh : SkinSet::Stale;
-    const SkinColours& colours = skin.colours(set);
     const int band = skin.bandHeight(set);
-    const bool compact = isCompact(h);
-    // The compact tile lifts its icon and count into the middle of the band and the cell.
-    const int compactLift = (band + 4) / 2;
-    const Font& normalFont = m_resources.normalFont();
-    const Font& boldFont = m_resources.boldFont();
+    const TileCanvas tile { surface, x, y, width, height, skin.colours(set), band, isCompact(height),
+        (band + 4) / 2, m_resources.normalFont(), m_resources.boldFont(), m_resources };
 
     // Pass 1: the background and the band.
     const Image* bandImage = skin.grabTile(set);
     if (content.isAlerting() && skin.brightGrabTile())
         bandImage = skin.brightGrabTile();
-    m_backgrounds->paint(surface, x, y, w, h, colours, bandImage);
+    m_backgrounds->paint(surface, x, y, width, height, tile.colours, bandImage);
 
     // Pass 2: the unread count.
     TilePaintResult result;
-    {
-        std::lock_guard guard(content.itemLock());
-        const int count = content.itemCount();
-        for (int index = 0; index < count; ++index) {
-            const TileItemState state = content.itemState(index);
-            if (!state.hidden && !state.visited)
-                ++result.unreadCount;
-        }
-    }
+    result.unreadCount = unreadCount(content);
     result.hasUnread = result.unreadCount > 0;
-    const Colour countColour = result.hasUnread ? colours.text : colours.viewedtext;
+    const Colour countColour = result.hasUnread ? tile.colours.text : tile.colours.viewedtext;
     surface.setTextColor(countColour);
-    surface.selectFont(boldFont);
+    surface.selectFont(tile.boldFont);
 
-    // Pass 3: the icon; the program's own page pictures stand in for a missing one.
+    // Pass 3: the icon.
     const bool jobsQueued = content.queuedJobs() > 0;
-    if (!appearance.iconHidden) {
-        const TileSlotContent slot = content.slot(IconSlotId::A);
-        SlotDrawing icon;
-        switch (slot.kind) {
-        case TileSlotContent::Kind::Absent:
-        case TileSlotContent::Kind::Failed:
-            surface.setTextColor(Black);
-            icon.picture = jobsQueued ? m_resources.queryPage() : m_resources.failedPage();
-            break;
-        case TileSlotContent::Kind::Downloading:
-            icon.picture = m_resources.queryPage();
-            break;
-        case TileSlotContent::Kind::Picture:
-            icon.picture = slot.picture.get();
-            break;
-        case TileSlotContent::Kind::Text:
-            icon.text = &slot.text;
-            break;
-        }
-        icon = measured(icon, boldFont);
-        if (icon.isSomething()) {
-            const int left = x + (CellSize - icon.size.width) / 2;
-            int top = y + band + (CellSize - icon.size.height) / 2;
-            if (compact)
-                top -= compactLift;
-            icon.draw(surface, left, top);
-        }
-    }
+    if (!appearance.iconHidden)
+        paintIcon(tile, content, jobsQueued);
 
     // Pass 4: the badge, or the unread count in its place.
     if (!appearance.badgeHidden) {
         surface.setTextColor(countColour);
-        const TileSlotContent slot = content.slot(IconSlotId::B);
-        SlotDrawing badge;
-        switch (slot.kind) {
-        case TileSlotContent::Kind::Absent:
-        case TileSlotContent::Kind::Failed:
-            break;
-        case TileSlotContent::Kind::Downloading:
-            badge.picture = m_resources.queryPage();
-            break;
-        case TileSlotContent::Kind::Picture:
-            badge.picture = slot.picture.get();
-            break;
-        case TileSlotContent::Kind::Text:
-            badge.text = &slot.text;
-            break;
-        }
-        badge = measured(badge, boldFont);
-        if (badge.isSomething()) {
-            if (compact) {
-                badge.draw(surface, x + (appearance.iconHidden ? 0 : 24) + (CellSize - badge.size.width) / 2,
-                    y + band + (CellSize - badge.size.height) / 2 - compactLift);
-            } else {
-                badge.draw(surface, x + (CellSize - badge.size.width) / 2,
-                    y + (appearance.iconHidden ? 5 : CellSize) + (CellSize - badge.size.height) / 2);
-            }
-        } else {
-            const std::string count
-                = result.unreadCount > 99 ? std::string(">") : std::to_string(result.unreadCount);
-            const Size size = boldFont.textSize(count);
-            int left = x + (CellSize - size.width) / 2;
-            int top = y + band + CellSize + (CellSize - size.height) / 2 - compactLift;
-            if (compact) {
-                left += appearance.iconHidden ? 0 : 24;
-                top -= CellSize;
-            } else if (appearance.iconHidden) {
-                top += 5 - CellSize;
-            }
-            surface.drawText(count, left, top, left + size.width, top + size.height);
-        }
+        paintBadge(tile, content, appearance, result.unreadCount);
     }
 
-    // Pass 5: the bevelled frame and its grip, fading to the focus colours while hovered.
-    {
-        Pen shadow(
-            frameColour(colours.shadow, colours.focusshadow, appearance.hoverCounter, appearance.zoomDelay));
-        surface.selectPen(&shadow);
-        surface.line(x + w - 1, y, x + w - 1, y + h);
-        surface.line(x, y + h - 1, x + w, y + h - 1);
-        surface.line(x + w - 2, y + h - 5, x + w - 6, y + h - 1);
-        Pen highlight(frameColour(
-            colours.highlight, colours.focushighlight, appearance.hoverCounter, appearance.zoomDelay));
-        surface.selectPen(&highlight);
-        surface.line(x, y, x, y + h - 1);
-        surface.line(x, y, x + w - 1, y);
-        surface.line(x + w - 2, y + h - 4, x + w - 5, y + h - 1);
-        surface.line(x + w - 2, y + h - 2, x + w - 3, y + h - 1);
-        surface.selectPen(nullptr);
-    }
-    surface.selectFont(normalFont);
-
-    // Pass 6: the refresh activity strip.
+    // Pass 5: the frame; pass 6: the refresh activity strip.
+    paintFrame(tile, appearance);
+    surface.selectFont(tile.normalFont);
     const bool refreshRequested = content.refreshRequested();
-    const Image* strip = nullptr;
-    switch (content.activity()) {
-    case TileActivity::Idle:
-        strip = refreshRequested ? m_resources.greyStrip() : nullptr;
-        break;
-    case TileActivity::Waiting:
-        strip = m_resources.greyStrip();
-        break;
-    case TileActivity::Running:
-        strip = m_resources.greenStrip();
-        break;
-    case TileActivity::RunningLong:
-        strip = m_resources.orangeStrip();
-        break;
-    }
-    if (strip) {
-        strip->drawPart(surface, x + w - 10, y + 1, ActivityFrameWidth * appearance.activityFrame, 0,
-            ActivityFrameWidth, ActivityFrameHeight);
-    }
+    paintActivity(tile, content, appearance, refreshRequested);
 
     // Pass 7: the item area, right of the shown slots.
-    const int left = itemsLeft(h, appearance);
-    if (w <= left)
+    const int left = itemsLeft(height, appearance);
+    if (width <= left)
         return result;
-    surface.setTextColor(colours.text);
-    surface.clipTo(x + left, y + ItemAreaTop, x + w - 2, y + h - 2);
+    surface.setTextColor(tile.colours.text);
+    surface.clipTo(x + left, y + ItemAreaTop, x + width - 2, y + height - 2);
 
-    // Pass 8: the items from the scroll position down to the bottom of the view. When the
-    // list ends above the bottom of a view it overflows, it starts again from the first item,
-    // so that autoscroll runs round seamlessly.
-    bool metVisibleItem = false;
-    {
-        std::lock_guard guard(content.itemLock());
-        const int count = content.itemCount();
-        int top = appearance.scrollY;
-        bool walking = count > 0;
-        for (int pass = 0; walking && pass < 2; ++pass) {
-            for (int index = 0; index < count; ++index) {
-                const TileItemState state = content.itemState(index);
-                if (state.hidden)
-                    continue;
-                // Items scrolled past cost no text: their size is known from the tile's layout.
-                const std::optional<Size> known = content.knownItemSize(index);
-                std::string title;
-                const Font& font = state.bold ? boldFont : normalFont;
-                if (!known)
-                    title = content.itemTitle(index);
-                const Size size = known ? *known : font.textSize(title);
-                top += size.height;
-                if (top <= 0)
-                    continue;
-                if (top >= appearance.viewHeight && size.height <= appearance.viewHeight) {
-                    walking = false;
-                    break;
-                }
-                metVisibleItem = true;
-                Colour colour = colours.text;
-                if (index == appearance.hoveredItem)
-                    colour = appearance.pressTime != 0 ? colours.pressedtext : colours.focustext;
-                else if (state.visited)
-                    colour = colours.viewedtext;
-                surface.setTextColor(colour);
-                if (state.bold)
-                    surface.selectFont(boldFont);
-                if (known)
-                    title = content.itemTitle(index);
-                const int itemLeft = x + left + appearance.scrollX;
-                const int itemTop = y + top - size.height + ItemAreaTop;
-                surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
-                if (colour != colours.text)
-                    surface.setTextColor(colours.text);
-                if (state.bold)
-                    surface.selectFont(normalFont);
-            }
-            if (!walking)
-                break;
-            const int contentHeight = top - appearance.scrollY;
-            walking = pass == 0 && appearance.viewHeight < contentHeight && top < appearance.viewHeight;
-        }
-    }
-
-    // Pass 9: a status text when no item shows.
-    if (!metVisibleItem) {
+    // Pass 8: the items; pass 9: a status text when no item shows.
+    if (!paintItems(tile, content, appearance, left)) {
         const std::string text = jobsQueued || refreshRequested ? content.loadingText() : content.emptyText();
-        surface.drawText(text, x + left, y + ItemAreaTop, x + w, y + h);
+        surface.drawText(text, x + left, y + ItemAreaTop, x + width, y + height);
     }
     surface.clearClip();
     return result;

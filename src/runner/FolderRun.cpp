@@ -5,9 +5,11 @@
 #include "core/LockedList.h"
 #include "core/Ticker.h"
 #include "docs/TeskDocument.h"
+#include "docs/TeskRestoreOrder.h"
 #include "docs/TeskStateCodec.h"
 #include "markup/MarkupNode.h"
 #include "markup/TagId.h"
+#include "prefs/Settings.h"
 #include "runner/JsonText.h"
 #include "runner/RunnerDiagnostics.h"
 #include "runner/RunnerEnvironment.h"
@@ -23,22 +25,17 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
-
-namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // A Tesk of the folder and what the run needs of it.
-struct FolderTesk
+struct FolderRun::FolderTesk
 {
     std::unique_ptr<TeskDocument> document;
     bool loaded { false };
 };
-
-}
 
 FolderRun::FolderRun(
     const RunnerOptions& options, RunnerDiagnostics& diagnostics, std::FILE* output, std::FILE* errors)
@@ -48,7 +45,7 @@ FolderRun::FolderRun(
     , m_errors(errors)
 { }
 
-void FolderRun::waitWithTimeLimit(const std::vector<std::unique_ptr<RunnerTesk>>& tesks)
+void FolderRun::waitWithTimeLimit(const RunningTesks& tesks)
 {
     const auto limit = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(*m_options.timeoutSeconds));
@@ -87,71 +84,93 @@ void FolderRun::waitWithTimeLimit(const std::vector<std::unique_ptr<RunnerTesk>>
 int FolderRun::run()
 {
     const auto started = Clock::now();
+    const std::string folder = openFolder();
+    std::unique_ptr<StateFile> state;
+    if (folder.empty() || !openState(state))
+        return 2;
+    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr);
+    std::vector<FolderTesk> tesks = restoreTesks(folder, state.get(), environment);
+    RunningTesks running = loadTesks(folder, tesks, environment);
+    refreshOnce(running);
+
+    const Totals totals = reportTesks(tesks, running);
+    int exitCode = totals.failures ? 1 : 0;
+    if (state && !writeState(*state, tesks))
+        exitCode = 1;
+    reportSummary(totals, tesks.size(), started);
+
+    // The engine ends every context on its own thread; the documents are left to the process's
+    // end, which follows at once.
+    m_diagnostics.forgetAll();
+    RunnerEnvironment::shutDown();
+    for (FolderTesk& tesk : tesks)
+        (void)tesk.document.release();
+    return exitCode;
+}
+
+std::string FolderRun::openFolder() const
+{
     std::string folder = m_options.path;
     if (folder.empty() || !folderExists(folder)) {
         std::fprintf(m_errors, "nimbrel-tesk: cannot read the folder %s\n", m_options.path.c_str());
-        return 2;
+        return {};
     }
     if (folder.back() != '/')
         folder += '/';
+    return folder;
+}
 
-    std::unique_ptr<StateFile> state;
-    if (m_options.rootFolder) {
-        if (!folderExists(*m_options.rootFolder) && !createFolders(*m_options.rootFolder)) {
-            std::fprintf(
-                m_errors, "nimbrel-tesk: cannot make the root folder %s\n", m_options.rootFolder->c_str());
-            return 2;
-        }
-        // Entries whose file is not in the folder are dropped, as Nimbrel drops them.
-        state = std::make_unique<StateFile>(
-            *m_options.rootFolder + "/preferences.xml", StateFile::Others::Drop);
-        if (state->read() == StateFile::ReadOutcome::Unreadable) {
-            std::fprintf(
-                m_errors, "nimbrel-tesk: cannot read %s as a preferences file\n", state->path().c_str());
-            return 2;
-        }
+bool FolderRun::openState(std::unique_ptr<StateFile>& state) const
+{
+    if (!m_options.rootFolder)
+        return true;
+    if (!folderExists(*m_options.rootFolder) && !createFolders(*m_options.rootFolder)) {
+        std::fprintf(
+            m_errors, "nimbrel-tesk: cannot make the root folder %s\n", m_options.rootFolder->c_str());
+        return false;
     }
+    // Entries whose file is not in the folder are dropped, as Nimbrel drops them.
+    state = std::make_unique<StateFile>(*m_options.rootFolder + "/preferences.xml", StateFile::Others::Drop);
+    if (state->read() == StateFile::ReadOutcome::Unreadable) {
+        std::fprintf(m_errors, "nimbrel-tesk: cannot read %s as a preferences file\n", state->path().c_str());
+        return false;
+    }
+    return true;
+}
 
-    // The folder scan of the collection: "*.tesk", names in lower case.
-    std::vector<std::string> names;
-    listFiles(folder, "*.tesk", names);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-
-    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr);
-    RunnerDiagnostics& diagnostics = m_diagnostics;
-
-    // Tesks with a state entry first, in the file's order, then the new files, as Nimbrel's
-    // collection restores and adds them at start.
+std::vector<FolderRun::FolderTesk> FolderRun::restoreTesks(
+    const std::string& folder, StateFile* state, RunnerEnvironment& environment) const
+{
+    // The order Nimbrel's collection restores and adds them in at start.
+    const std::vector<std::string> names = TeskRestoreOrder::teskFiles(folder);
     const uint32_t now = currentTime();
     std::vector<FolderTesk> tesks;
-    std::set<std::string> placed;
+    std::vector<std::string> restored;
     if (state) {
-        for (const MarkupNode* entry : state->entries()) {
-            std::optional<std::string_view> file = entry->valueAt(TagId::file);
-            if (!file || placed.count(std::string(*file))
-                || !std::binary_search(names.begin(), names.end(), std::string(*file)))
-                continue;
+        for (const MarkupNode* entry : TeskRestoreOrder::entries(state->settings().root(), names)) {
             std::unique_ptr<TeskDocument> document
                 = TeskStateCodec::read(*entry, state->format(), folder, now, environment.services());
             if (!document)
                 continue;
-            placed.insert(document->fileName());
+            restored.push_back(document->fileName());
             document->setShownWithoutTile(entry->boolAt(true, TagId::visible));
             FolderTesk tesk;
             tesk.document = std::move(document);
             tesks.push_back(std::move(tesk));
         }
     }
-    for (const std::string& name : names) {
-        if (placed.count(name))
-            continue;
+    for (const std::string& name : TeskRestoreOrder::filesWithoutTesk(names, restored)) {
         FolderTesk tesk;
         tesk.document = std::make_unique<TeskDocument>(name, environment.services());
         tesks.push_back(std::move(tesk));
     }
+    return tesks;
+}
 
-    std::vector<std::unique_ptr<RunnerTesk>> running;
+FolderRun::RunningTesks FolderRun::loadTesks(
+    const std::string& folder, std::vector<FolderTesk>& tesks, RunnerEnvironment& environment)
+{
+    RunningTesks running;
     for (FolderTesk& tesk : tesks) {
         tesk.document->setCollection(&environment.collection());
         TeskScriptRuntime::attachTo(*tesk.document);
@@ -164,8 +183,13 @@ int FolderRun::run()
         running.push_back(std::make_unique<RunnerTesk>(*tesk.document,
             ScriptLines(tesk.document->fileName(), bytes.view(),
                 tesk.document->scriptText().value_or(std::string()), tesk.document->hasOwnScript())));
-        diagnostics.add(*running.back());
+        m_diagnostics.add(*running.back());
     }
+    return running;
+}
+
+void FolderRun::refreshOnce(const RunningTesks& running)
+{
     // Every Load job, then every Refresh job queued behind it, as at a start of Nimbrel
     // followed by the refresh of all Tesks.
     for (auto& tesk : running)
@@ -175,29 +199,30 @@ int FolderRun::run()
     if (m_options.timeoutSeconds)
         waitWithTimeLimit(running);
     else
-        diagnostics.waitForAll(running, 2);
+        m_diagnostics.waitForAll(running, 2);
+}
 
-    int failures = 0;
-    long items = 0;
-    long removed = 0;
+FolderRun::Totals FolderRun::reportTesks(const std::vector<FolderTesk>& tesks, const RunningTesks& running)
+{
+    Totals totals;
     size_t next = 0;
-    for (FolderTesk& tesk : tesks) {
+    for (const FolderTesk& tesk : tesks) {
         JsonText line;
         line.add("file", std::string_view(tesk.document->fileName()));
         if (!tesk.loaded) {
             line.add("outcome", "error loading tesk");
-            ++failures;
+            ++totals.failures;
             std::fprintf(m_output, "%s\n", line.finish().c_str());
             continue;
         }
         const RunnerTesk& runnerTesk = *running[next++];
-        std::vector<JobOutcome> outcomes = diagnostics.outcomes(runnerTesk);
+        std::vector<JobOutcome> outcomes = m_diagnostics.outcomes(runnerTesk);
         const JobOutcome& refresh = outcomes.back();
         ItemCounts counts = ItemCounts::of(*tesk.document);
-        items += counts.visible;
-        removed += counts.removed;
+        totals.items += counts.visible;
+        totals.removed += counts.removed;
         if (!refresh.returnedTrue())
-            ++failures;
+            ++totals.failures;
         line.add("title", std::string_view(tesk.document->title()));
         line.addRaw("load", outcomes.front().json());
         line.addRaw("refresh", refresh.json());
@@ -206,35 +231,31 @@ int FolderRun::run()
         line.add("alerting", counts.alerting);
         std::fprintf(m_output, "%s\n", line.finish().c_str());
     }
+    return totals;
+}
 
-    int exitCode = failures ? 1 : 0;
-    if (state) {
-        std::vector<const TeskDocument*> documents;
-        for (FolderTesk& tesk : tesks)
-            documents.push_back(tesk.document.get());
-        state->setDocuments(std::move(documents));
-        if (!state->write()) {
-            std::fprintf(m_errors, "nimbrel-tesk: cannot write %s\n", state->path().c_str());
-            exitCode = 1;
-        }
-    }
+bool FolderRun::writeState(StateFile& state, const std::vector<FolderTesk>& tesks) const
+{
+    std::vector<const TeskDocument*> documents;
+    for (const FolderTesk& tesk : tesks)
+        documents.push_back(tesk.document.get());
+    state.setDocuments(std::move(documents));
+    if (state.write())
+        return true;
+    std::fprintf(m_errors, "nimbrel-tesk: cannot write %s\n", state.path().c_str());
+    return false;
+}
 
+void FolderRun::reportSummary(const Totals& totals, size_t teskCount, Clock::time_point started) const
+{
     JsonText summary;
     summary.add("summary", true);
-    summary.add("tesks", int64_t(tesks.size()));
-    summary.add("failures", failures);
-    summary.add("removed", int64_t(removed));
+    summary.add("tesks", int64_t(teskCount));
+    summary.add("failures", totals.failures);
+    summary.add("removed", int64_t(totals.removed));
     summary.addFixed("seconds", std::chrono::duration<double>(Clock::now() - started).count(), 3);
     summary.add("peak_kb", int64_t(peakResidentKb()));
-    summary.add("items", int64_t(items));
+    summary.add("items", int64_t(totals.items));
     std::fprintf(m_output, "%s\n", summary.finish().c_str());
     std::fflush(m_output);
-
-    // The engine ends every context on its own thread; the documents are left to the process's
-    // end, which follows at once.
-    diagnostics.forgetAll();
-    RunnerEnvironment::shutDown();
-    for (FolderTesk& tesk : tesks)
-        (void)tesk.document.release();
-    return exitCode;
 }

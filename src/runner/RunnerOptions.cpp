@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 const char* const runnerUsageText
     = "Usage:\n"
@@ -72,6 +75,59 @@ bool parseSeconds(const std::string& text, double& result)
     return true;
 }
 
+bool isKnownOption(const std::string& name, RunnerOptions::Command command)
+{
+    if (command == RunnerOptions::Command::Run)
+        return name == "--refreshes" || name == "--state" || name == "--timeout" || name == "--proxy";
+    return name == "--threads" || name == "--root" || name == "--timeout";
+}
+
+// Sets the option of a known name from its value; false for a value out of its form or range.
+bool applyOption(const std::string& name, const std::string& value, RunnerOptions& options)
+{
+    if (name == "--refreshes")
+        return parseCount(value, 0, RunnerOptions::maxRefreshes, options.refreshes);
+    if (name == "--threads")
+        return parseCount(value, 1, RunnerOptions::maxThreads, options.threads);
+    if (name == "--timeout") {
+        double seconds = 0;
+        bool valid = parseSeconds(value, seconds);
+        options.timeoutSeconds = seconds;
+        return valid;
+    }
+    if (value.empty())
+        return false;
+    if (name == "--state")
+        options.stateFile = value;
+    else if (name == "--proxy")
+        options.proxy = value;
+    else if (name == "--root")
+        options.rootFolder = value;
+    return true;
+}
+
+// Reads the option at arguments[i] ("--name value" or "--name=value"), moving i past its value;
+// answers the error, or nothing when the option was taken.
+std::optional<std::string> readOption(
+    const std::vector<std::string>& arguments, size_t& i, const std::string& command, RunnerOptions& options)
+{
+    const std::string& argument = arguments[i];
+    std::string name = argument;
+    std::optional<std::string> value;
+    if (size_t equals = argument.find('='); equals != std::string::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+    }
+    if (!isKnownOption(name, options.command))
+        return "unknown option '" + name + "' for " + command;
+    if (!value)
+        return "option " + name + " needs a value";
+    if (!applyOption(name, *value, options))
+        return "bad value '" + *value + "' for " + name;
+    return std::nullopt;
+}
 }
 
 ParsedOptions parseRunnerOptions(const std::vector<std::string>& arguments)
@@ -106,45 +162,8 @@ ParsedOptions parseRunnerOptions(const std::vector<std::string>& arguments)
             return parsed;
         }
         if (argument.rfind("--", 0) == 0) {
-            // "--name value" and "--name=value" both work.
-            std::string name = argument;
-            std::optional<std::string> value;
-            if (size_t equals = argument.find('='); equals != std::string::npos) {
-                name = argument.substr(0, equals);
-                value = argument.substr(equals + 1);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            }
-            bool known = run
-                ? (name == "--refreshes" || name == "--state" || name == "--timeout" || name == "--proxy")
-                : (name == "--threads" || name == "--root" || name == "--timeout");
-            if (!known) {
-                parsed.error = "unknown option '" + name + "' for " + command;
-                return parsed;
-            }
-            if (!value) {
-                parsed.error = "option " + name + " needs a value";
-                return parsed;
-            }
-            bool valid = true;
-            if (name == "--refreshes")
-                valid = parseCount(*value, 0, RunnerOptions::maxRefreshes, options.refreshes);
-            else if (name == "--threads")
-                valid = parseCount(*value, 1, RunnerOptions::maxThreads, options.threads);
-            else if (name == "--timeout") {
-                double seconds = 0;
-                valid = parseSeconds(*value, seconds);
-                options.timeoutSeconds = seconds;
-            } else if (value->empty())
-                valid = false;
-            else if (name == "--state")
-                options.stateFile = *value;
-            else if (name == "--proxy")
-                options.proxy = *value;
-            else if (name == "--root")
-                options.rootFolder = *value;
-            if (!valid) {
-                parsed.error = "bad value '" + *value + "' for " + name;
+            if (std::optional<std::string> error = readOption(arguments, i, command, options)) {
+                parsed.error = std::move(*error);
                 return parsed;
             }
             continue;

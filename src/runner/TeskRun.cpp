@@ -59,16 +59,9 @@ int TeskRun::run()
         std::fprintf(m_errors, "nimbrel-tesk: cannot read the Tesk file %s\n", m_options.path.c_str());
         return 2;
     }
-
     std::unique_ptr<StateFile> state;
-    if (m_options.stateFile) {
-        state = std::make_unique<StateFile>(*m_options.stateFile, StateFile::Others::Keep);
-        if (state->read() == StateFile::ReadOutcome::Unreadable) {
-            std::fprintf(m_errors, "nimbrel-tesk: cannot read the state file %s as a preferences file\n",
-                m_options.stateFile->c_str());
-            return 2;
-        }
-    }
+    if (!openState(state))
+        return 2;
     if (m_options.proxy && !RunnerEnvironment::useProxy(*m_options.proxy)) {
         std::fprintf(m_errors, "nimbrel-tesk: the proxy address %s names no host\n",
             hidePassword(*m_options.proxy).c_str());
@@ -76,23 +69,9 @@ int TeskRun::run()
     }
 
     RunnerEnvironment environment(1, state ? &state->settings() : nullptr);
-    RunnerDiagnostics& diagnostics = m_diagnostics;
-
-    // Restored from its state entry when the state file holds one, as Nimbrel restores a Tesk
-    // at start; otherwise as a Tesk newly found in the Tesk folder.
-    const uint32_t now = currentTime();
     const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
-    std::unique_ptr<TeskDocument> document;
-    if (entry)
-        document = TeskStateCodec::read(*entry, state->format(), folder, now, environment.services());
-    if (!document)
-        document = std::make_unique<TeskDocument>(fileName, environment.services());
-    document->setCollection(&environment.collection());
-    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
-    if (!document->loadFile(folder)) {
-        std::fprintf(
-            m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());
-        document.reset();
+    std::unique_ptr<TeskDocument> document = openDocument(folder, fileName, state.get(), entry, environment);
+    if (!document) {
         RunnerEnvironment::shutDown();
         return 2;
     }
@@ -100,43 +79,10 @@ int TeskRun::run()
 
     const std::string script = document->scriptText().value_or(std::string());
     RunnerTesk tesk(*document, ScriptLines(fileName, fileBytes.view(), script, document->hasOwnScript()));
-    diagnostics.add(tesk);
-    diagnostics.setSingleTesk(&tesk);
-
-    // Each job may run for the time limit; then its script is stopped as "Stop Refresh" stops it
-    // and the job ends as a failed evaluation.
-    auto runJob = [&](size_t count) {
-        std::optional<Clock::time_point> deadline;
-        if (m_options.timeoutSeconds)
-            deadline = Clock::now()
-                + std::chrono::duration_cast<Clock::duration>(
-                    std::chrono::duration<double>(*m_options.timeoutSeconds));
-        if (!diagnostics.waitForOutcomes(tesk, count, deadline) && diagnostics.markTimedOut(tesk, count)) {
-            std::fprintf(m_errors, "%s: stopped: the script ran longer than %g seconds\n", fileName.c_str(),
-                *m_options.timeoutSeconds);
-            runtime.context().abort();
-            diagnostics.waitForOutcomes(tesk, count, std::nullopt);
-        }
-    };
-    document->queueLoad();
-    runJob(1);
-    for (int i = 0; i < m_options.refreshes; ++i) {
-        document->startRefresh();
-        runJob(size_t(i) + 2);
-    }
-
-    for (const std::string& line : RunnerReport::itemLines(*document))
-        std::fprintf(m_output, "%s\n", line.c_str());
-    std::vector<JobOutcome> outcomes = diagnostics.outcomes(tesk);
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::fprintf(m_output, "%s\n", RunnerReport::summaryLine(*document, outcomes, seconds).c_str());
-    std::fflush(m_output);
-
-    int exitCode = 1;
-    if (m_options.refreshes == 0)
-        exitCode = !outcomes.empty() && outcomes.back().kind != JobOutcome::Kind::None ? 0 : 1;
-    else
-        exitCode = !outcomes.empty() && outcomes.back().returnedTrue() ? 0 : 1;
+    m_diagnostics.add(tesk);
+    m_diagnostics.setSingleTesk(&tesk);
+    runJobs(tesk);
+    int exitCode = report(tesk, started);
 
     if (state) {
         state->setDocuments({ document.get() });
@@ -146,8 +92,79 @@ int TeskRun::run()
         }
     }
     // The document goes before the engine ends: its context ends on its own engine thread.
-    diagnostics.forgetAll();
+    m_diagnostics.forgetAll();
     document.reset();
     RunnerEnvironment::shutDown();
     return exitCode;
+}
+
+bool TeskRun::openState(std::unique_ptr<StateFile>& state) const
+{
+    if (!m_options.stateFile)
+        return true;
+    state = std::make_unique<StateFile>(*m_options.stateFile, StateFile::Others::Keep);
+    if (state->read() != StateFile::ReadOutcome::Unreadable)
+        return true;
+    std::fprintf(m_errors, "nimbrel-tesk: cannot read the state file %s as a preferences file\n",
+        m_options.stateFile->c_str());
+    return false;
+}
+
+std::unique_ptr<TeskDocument> TeskRun::openDocument(const std::string& folder, const std::string& fileName,
+    const StateFile* state, const MarkupNode* entry, RunnerEnvironment& environment) const
+{
+    // Restored from its state entry when the state file holds one, as Nimbrel restores a Tesk
+    // at start; otherwise as a Tesk newly found in the Tesk folder.
+    const uint32_t now = currentTime();
+    std::unique_ptr<TeskDocument> document;
+    if (state && entry)
+        document = TeskStateCodec::read(*entry, state->format(), folder, now, environment.services());
+    if (!document)
+        document = std::make_unique<TeskDocument>(fileName, environment.services());
+    document->setCollection(&environment.collection());
+    TeskScriptRuntime::attachTo(*document);
+    if (document->loadFile(folder))
+        return document;
+    std::fprintf(m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());
+    return nullptr;
+}
+
+void TeskRun::runJobs(RunnerTesk& tesk)
+{
+    tesk.document.queueLoad();
+    waitForJob(tesk, 1);
+    for (int i = 0; i < m_options.refreshes; ++i) {
+        tesk.document.startRefresh();
+        waitForJob(tesk, size_t(i) + 2);
+    }
+}
+
+// Each job may run for the time limit; then its script is stopped as "Stop Refresh" stops it
+// and the job ends as a failed evaluation.
+void TeskRun::waitForJob(RunnerTesk& tesk, size_t count)
+{
+    std::optional<Clock::time_point> deadline;
+    if (m_options.timeoutSeconds)
+        deadline = Clock::now()
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(*m_options.timeoutSeconds));
+    if (!m_diagnostics.waitForOutcomes(tesk, count, deadline) && m_diagnostics.markTimedOut(tesk, count)) {
+        std::fprintf(m_errors, "%s: stopped: the script ran longer than %g seconds\n",
+            tesk.document.fileName().c_str(), *m_options.timeoutSeconds);
+        TeskScriptRuntime::attachTo(tesk.document).context().abort();
+        m_diagnostics.waitForOutcomes(tesk, count, std::nullopt);
+    }
+}
+
+int TeskRun::report(RunnerTesk& tesk, Clock::time_point started)
+{
+    for (const std::string& line : RunnerReport::itemLines(tesk.document))
+        std::fprintf(m_output, "%s\n", line.c_str());
+    std::vector<JobOutcome> outcomes = m_diagnostics.outcomes(tesk);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::fprintf(m_output, "%s\n", RunnerReport::summaryLine(tesk.document, outcomes, seconds).c_str());
+    std::fflush(m_output);
+    if (m_options.refreshes == 0)
+        return !outcomes.empty() && outcomes.back().kind != JobOutcome::Kind::None ? 0 : 1;
+    return !outcomes.empty() && outcomes.back().returnedTrue() ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #include "core/Lifecycle.h"
 
-#include "core/Application.h"
+#include "core/ApplicationControl.h"
 #include "core/CommandLine.h"
 #include "core/Dispatcher.h"
 #include "core/Files.h"
@@ -14,7 +14,7 @@
 #include "core/WorkerThread.h"
 
 #include "CoreTestSupport.h"
-#include "FakeApplicationWindows.h"
+#include "support/FakeApplicationWindows.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -47,6 +47,62 @@ private:
     std::atomic<JobMask>& m_ranOn;
 };
 
+// The Application as the lifecycle sees it: its window operations reach its windows (when set),
+// as the program's do, and it records its start settings and keeps its quit command.
+class FakeApplication final : public ApplicationControl
+{
+public:
+    void setWindows(ApplicationWindows* windows) { m_windows = windows; }
+    void setQuitCommand(std::function<void()> quit) override { m_quit = std::move(quit); }
+    void applyStartSettings(JobPool* pool, uint32_t now) override
+    {
+        startPool = pool;
+        startTime = now;
+        if (order)
+            order->push_back("start settings");
+    }
+    ApplicationWindows* windows() const override { return m_windows; }
+    bool online() const override { return true; }
+    bool isMinimised() const override { return m_minimised; }
+    void minimise(bool animate) override
+    {
+        m_minimised = true;
+        if (m_windows)
+            m_windows->minimise(animate);
+    }
+    void restore(bool animate) override
+    {
+        m_minimised = false;
+        if (m_windows)
+            m_windows->restore(animate);
+    }
+    void bringToFront(bool activate) override
+    {
+        if (m_windows)
+            m_windows->bringToFront(activate);
+    }
+    void tick(uint32_t now, uint32_t clockMs) override
+    {
+        if (m_windows)
+            m_windows->tick(now, clockMs);
+    }
+    // As its exit command runs it.
+    void runQuitCommand()
+    {
+        if (m_quit)
+            m_quit();
+    }
+
+    std::vector<std::string>* order { nullptr };
+    JobPool* startPool { nullptr };
+    uint32_t startTime { 0 };
+
+private:
+    ApplicationWindows* m_windows { nullptr };
+    std::function<void()> m_quit;
+    std::atomic<bool> m_minimised { false };
+};
+
 class LifecycleTest : public ::testing::Test
 {
 protected:
@@ -56,6 +112,11 @@ protected:
         ::chmod(m_runtime.path().c_str(), 0700);
         m_guard.acquire();
         m_lifecycle = std::make_unique<Lifecycle>(&m_dispatcher, &m_guard);
+        m_lifecycle->setApplicationFactory([this] {
+            auto application = std::make_unique<FakeApplication>();
+            m_app = application.get();
+            return application;
+        });
         setCommandLineArguments({});
         setMessageBoxHandler([this](std::string_view caption, std::string_view text) {
             m_messages.push_back(std::string(caption) + ": " + std::string(text));
@@ -98,6 +159,8 @@ protected:
     SingleInstanceGuard m_guard { "VarnholdNimbrel-test", m_runtime.path() };
     // The Application ticks these from the ticker thread until the lifecycle stops its workers.
     FakeApplicationWindows m_windows;
+    // Built by the lifecycle's start, owned by the lifecycle.
+    FakeApplication* m_app { nullptr };
     std::unique_ptr<Lifecycle> m_lifecycle;
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argumentPointers;
@@ -128,11 +191,12 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
     lifecycle.addStartStep(StartStep::ApplicationSettings, [&] {
         order.push_back("application settings");
         ASSERT_NE(lifecycle.application(), nullptr);
-        lifecycle.application()->setScriptThreads(2);
+        EXPECT_EQ(lifecycle.application(), m_app);
+        m_app->order = &order;
     });
     lifecycle.addStartStep(StartStep::ApplicationWindows, [&] {
         order.push_back("windows");
-        lifecycle.application()->setWindows(&windows);
+        m_app->setWindows(&windows);
     });
     lifecycle.addQuitStep(QuitStep::CloseSettings, [&] {
         order.push_back("close settings");
@@ -143,8 +207,8 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
 
     EXPECT_EQ(lifecycle.start(), StartOutcome::Normal);
     EXPECT_EQ(order,
-        (std::vector<std::string> {
-            "settings", "cache", "skins", "application settings", "windows", "collection" }));
+        (std::vector<std::string> { "settings", "cache", "skins", "application settings", "start settings",
+            "windows", "collection" }));
     EXPECT_EQ(lifecycle.rootFolder(), m_root.path());
     EXPECT_EQ(std::filesystem::current_path(), m_root.path());
     JobPool* pool = lifecycle.jobPool();
@@ -154,7 +218,9 @@ TEST_F(LifecycleTest, ANormalStartRunsTheJoinedStepsInOrderAndAFullQuitEndsTheLo
     EXPECT_EQ(pool->threadCount(JobKind::Ticker), 1);
     EXPECT_EQ(pool->threadCount(JobKind::Idle), 1);
     EXPECT_EQ(pool->threadCount(JobKind::FolderWatch), 2);
-    EXPECT_EQ(pool->threadCount(JobKind::Script), 2);
+    EXPECT_EQ(pool->threadCount(JobKind::Script), 1);
+    EXPECT_EQ(m_app->startPool, pool) << "the Application adds its script threads to the run's pool";
+    EXPECT_GE(m_app->startTime, 1'700'000'000u);
     EXPECT_EQ(pool->threadCount(JobKind::Download), 1);
     EXPECT_EQ(windows.calls(), std::vector<std::string> { "online" });
 
@@ -248,10 +314,9 @@ TEST_F(LifecycleTest, RequestsOfASecondStartActOnTheApplication)
     EXPECT_FALSE(Process::uninstalling);
 
     install("5659");
-    lifecycle.addStartStep(
-        StartStep::ApplicationWindows, [&] { lifecycle.application()->setWindows(&windows); });
+    lifecycle.addStartStep(StartStep::ApplicationWindows, [&] { m_app->setWindows(&windows); });
     ASSERT_EQ(lifecycle.start(), StartOutcome::Normal);
-    Application& application = *lifecycle.application();
+    FakeApplication& application = *m_app;
     windows.clear();
 
     lifecycle.handleInstanceRequest(1419);
@@ -289,8 +354,26 @@ TEST_F(LifecycleTest, TheApplicationsExitCommandRunsTheQuitSequence)
     install("5659");
     ASSERT_EQ(m_lifecycle->start(), StartOutcome::Normal);
     EXPECT_FALSE(m_lifecycle->isQuitting());
-    EXPECT_TRUE(m_lifecycle->application()->onCommand(1));
+    m_app->runQuitCommand();
     EXPECT_TRUE(m_lifecycle->isQuitting());
+    EXPECT_EQ(runLoopWithReaper(), 0);
+    EXPECT_FALSE(m_guard.isHeld());
+}
+
+TEST_F(LifecycleTest, WithoutAnApplicationFactoryTheStartRunsEveryStepAndDropsRequests)
+{
+    install("5659");
+    Lifecycle lifecycle(&m_dispatcher, &m_guard);
+    std::vector<std::string> order;
+    lifecycle.addStartStep(StartStep::ApplicationSettings, [&] { order.push_back("application settings"); });
+    lifecycle.addStartStep(StartStep::ApplicationWindows, [&] { order.push_back("windows"); });
+    lifecycle.addStartStep(StartStep::Collection, [&] { order.push_back("collection"); });
+    ASSERT_EQ(lifecycle.start(), StartOutcome::Normal);
+    EXPECT_EQ(order, (std::vector<std::string> { "application settings", "windows", "collection" }));
+    EXPECT_EQ(lifecycle.application(), nullptr);
+    lifecycle.handleInstanceRequest(1416);
+    EXPECT_FALSE(Process::uninstalling);
+    lifecycle.quit(QuitScope::Full);
     EXPECT_EQ(runLoopWithReaper(), 0);
     EXPECT_FALSE(m_guard.isHeld());
 }

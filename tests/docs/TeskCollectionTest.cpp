@@ -115,6 +115,14 @@ TEST_F(Collection, RestoresTheEntriesInFileOrderThenAddsTheFilesWithoutEntry)
     EXPECT_TRUE(scriptsIdle());
 }
 
+TEST_F(Collection, FilesWithoutEntryComeInByName)
+{
+    for (const char* name : { "d.tesk", "b.tesk", "a.tesk", "c.tesk" })
+        addFile(name, name);
+    loadWith(entry("c.tesk"));
+    EXPECT_EQ(fileNames(), (Names { "c.tesk", "a.tesk", "b.tesk", "d.tesk" }));
+}
+
 TEST_F(Collection, RestoredTesksRefreshStaggered)
 {
     std::string entries;

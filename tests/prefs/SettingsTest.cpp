@@ -2,13 +2,13 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
 
-#include "core/Application.h"
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "markup/MarkupNode.h"
 #include "net/BrowserList.h"
 #include "net/NetworkSettings.h"
+#include "prefs/ApplicationValueHolder.h"
 #include "prefs/Settings.h"
 #include "script/RefreshTimeLimit.h"
 
@@ -113,6 +113,31 @@ void resetProcessWideValues()
     RefreshTimeLimit::setSeconds(RefreshTimeLimit::defaultSeconds);
 }
 
+// The Application's side of the settings: keeps the stored values it is given and, at a save,
+// gives back the Application's own values as it holds them then.
+class RecordingValueHolder final : public ApplicationValueHolder
+{
+public:
+    void takeStoredValues(const ApplicationSettings& values) override
+    {
+        taken = values;
+        held = values;
+    }
+    void giveStoredValues(ApplicationSettings& values) const override
+    {
+        values.online = held.online;
+        values.alpha = held.alpha;
+        values.alwaysOnTop = held.alwaysOnTop;
+        values.today = held.today;
+        values.scriptThreads = held.scriptThreads;
+        values.lastNbUpgrade = held.lastNbUpgrade;
+        values.lastTeskUpgrade = held.lastTeskUpgrade;
+    }
+
+    ApplicationSettings taken;
+    ApplicationSettings held;
+};
+
 class SettingsFile : public testing::Test
 {
 protected:
@@ -184,12 +209,11 @@ TEST_F(SettingsFile, AFileInTheWrittenLayoutIsWrittenBackByteForByte)
 TEST_F(SettingsFile, TheHoldersValuesAreWrittenAtTheMomentOfSaving)
 {
     auto settings = loadWith(FullFile);
-    Application application;
+    RecordingValueHolder application;
     settings->applyTo(application);
-    application.applyStartSettings(nullptr, Now);
     settings->setApplication(&application);
-    application.setAlpha(99);
-    application.setToday(Now);
+    application.held.alpha = 99;
+    application.held.today = Now;
     settings->applicationValues().currentSkin.reset();
     NetworkSettings network = NetworkSettings::current();
     network.proxyPassword.clear();
@@ -309,16 +333,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsKey,
 TEST_F(SettingsFile, TheApplicationTakesItsValues)
 {
     auto settings = loadWith(FullFile);
-    Application application;
+    RecordingValueHolder application;
     settings->applyTo(application);
-    application.applyStartSettings(nullptr, Now);
-    EXPECT_FALSE(application.online());
-    EXPECT_EQ(application.alpha(), 200);
-    EXPECT_TRUE(application.alwaysOnTop());
-    EXPECT_EQ(application.today(), 1690000200u);
-    EXPECT_EQ(application.scriptThreads(), 7);
-    EXPECT_EQ(application.lastProgramUpgrade(), 1690000000u);
-    EXPECT_EQ(application.lastTeskUpgrade(), 1690000100u);
+    const ApplicationSettings& taken = application.taken;
+    EXPECT_FALSE(taken.online);
+    EXPECT_EQ(taken.alpha, 200);
+    EXPECT_TRUE(taken.alwaysOnTop);
+    EXPECT_EQ(taken.today, 1690000200u);
+    EXPECT_EQ(taken.scriptThreads, 7);
+    EXPECT_EQ(taken.lastNbUpgrade, 1690000000u);
+    EXPECT_EQ(taken.lastTeskUpgrade, 1690000100u);
 }
 
 TEST_F(SettingsFile, TheFirstOfTwoElementsCounts)

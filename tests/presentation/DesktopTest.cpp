@@ -1,8 +1,8 @@
 #include "presentation/Desktop.h"
 
-#include "core/Application.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "presentation/ApplicationCommands.h"
 #include "presentation/FakeToolkit.h"
 #include "presentation/MainWindow.h"
 #include "presentation/TeskTile.h"
@@ -11,14 +11,35 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// Records the commands the desktop gives the Application.
+struct RecordingCommands final : ApplicationCommands
+{
+    bool isMinimised() const override { return minimised; }
+    void minimise(bool) override { minimised = true; }
+    void restore(bool) override { minimised = false; }
+    void bringToFront(bool) override { }
+    bool online() const override { return isOnline; }
+    void setOnline(bool value) override { isOnline = value; }
+    bool onCommand(int code, int argument) override
+    {
+        commands.push_back({ code, argument });
+        return true;
+    }
+
+    bool minimised { false };
+    bool isOnline { true };
+    std::vector<std::pair<int, int>> commands;
+};
+
 struct DesktopFixture : ::testing::Test
 {
     FakeToolkit toolkit;
-    Application application;
+    RecordingCommands application;
     std::vector<Point> savedOrigins;
     std::unique_ptr<Desktop> desktop;
     std::vector<std::unique_ptr<TeskDocument>> documents;
@@ -30,7 +51,6 @@ struct DesktopFixture : ::testing::Test
         services.originChanged = [this](Point origin) { savedOrigins.push_back(origin); };
         desktop = std::make_unique<Desktop>(toolkit, application, std::move(services));
         desktop->createMainWindow({ 50, 50 });
-        application.setWindows(desktop.get());
     }
 
     TeskTile& addTile(int column, int row, bool shown = true)
@@ -61,23 +81,54 @@ TEST_F(DesktopFixture, MinimiseAndRestoreHideAndShowExactlyTheShownTiles)
 {
     TeskTile& shown = addTile(0, 0);
     TeskTile& hidden = addTile(0, 2, false);
-    application.minimise(false);
+    desktop->minimise(false);
     EXPECT_FALSE(shown.canvas().isVisible());
     EXPECT_FALSE(hidden.canvas().isVisible());
     // Without a tray the bars stay, so the tiles can come back.
     EXPECT_TRUE(desktop->mainWindow().titleBar()->canvas().isVisible());
-    application.restore(false);
+    desktop->restore(false);
     EXPECT_TRUE(shown.canvas().isVisible());
     EXPECT_FALSE(hidden.canvas().isVisible());
     EXPECT_TRUE(shown.isShown());
     EXPECT_FALSE(hidden.isShown());
 }
 
+TEST_F(DesktopFixture, TheBarsCommandsReachTheApplicationAndWithoutATrayAPressRestores)
+{
+    struct Case
+    {
+        bool minimised;
+        BarCommand code;
+        bool minimisedAfter;
+        bool forwarded;
+    };
+    const Case cases[] = {
+        { false, BarCommand::Pressed, false, true },
+        { true, BarCommand::Pressed, false, true },
+        { true, BarCommand::Minimize, false, false },
+        { false, BarCommand::Minimize, false, true },
+        { true, BarCommand::RefreshAll, true, true },
+    };
+    for (const Case& c : cases) {
+        application.minimised = c.minimised;
+        application.commands.clear();
+        desktop->command(c.code, 3);
+        int code = static_cast<int>(c.code);
+        EXPECT_EQ(application.minimised, c.minimisedAfter) << code;
+        std::vector<std::pair<int, int>> expected;
+        if (c.forwarded)
+            expected.push_back({ code, 3 });
+        EXPECT_EQ(application.commands, expected) << code;
+    }
+    desktop->setOnline(false);
+    EXPECT_FALSE(application.isOnline);
+}
+
 TEST_F(DesktopFixture, AlwaysOnTopAndAlphaReachBarsAndTiles)
 {
     TeskTile& tile = addTile(0, 0);
-    application.setAlwaysOnTop(true);
-    application.setAlpha(100);
+    desktop->applyAlwaysOnTop(true);
+    desktop->applyAlpha(100);
     EXPECT_TRUE(tile.canvas().isTopmost());
     EXPECT_TRUE(desktop->mainWindow().titleBar()->canvas().isTopmost());
     EXPECT_EQ(tile.canvas().alpha(), 100);
@@ -176,12 +227,12 @@ TEST_F(DesktopFixture, RequestsToBringTheDesktopForwardMadeTogetherRaiseEachTile
     toolkit.holdPosts = true;
     // As restoring Tesks at start asks once per Tesk.
     for (int i = 0; i < 4; ++i)
-        application.bringToFront(true);
+        desktop->bringToFront(true);
     toolkit.runHeld();
     EXPECT_EQ(toolkit.raises, 4);
 
     // Later requests still raise them.
-    application.bringToFront(true);
+    desktop->bringToFront(true);
     toolkit.runHeld();
     EXPECT_EQ(toolkit.raises, 8);
 }

@@ -523,6 +523,33 @@ TEST_F(RunnerEndToEnd, RunAllRefreshesEveryTeskOfTheFolderAndSavesTheirState)
     EXPECT_EQ(field(lines[3], "items"), "3");
 }
 
+TEST_F(RunnerEndToEnd, RunAllRestoresTheTesksInTheCollectionsOrder)
+{
+    m_server.setReply("/feed", TestReply::ok(rss({ "One" })));
+    std::string folder = path("tesks");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const char* name : { "d.tesk", "b.tesk", "a.tesk" })
+        write(std::string("tesks/") + name, feedTesk(m_server.url("/feed")));
+    ASSERT_EQ(::mkdir(path("root").c_str(), 0700), 0);
+    // Entries in the file's order, one whose file is gone, two naming one file; then the files
+    // without an entry, by name, as Nimbrel's collection brings them back.
+    write("root/preferences.xml",
+        "<nimbrel>\r\n\t<tesk>\r\n\t\t<file>b.tesk</file>\r\n\t</tesk>\r\n\t<tesk>\r\n\t\t<file>gone.tesk</"
+        "file>\r\n"
+        "\t</tesk>\r\n\t<tesk>\r\n\t\t<file>b.tesk</file>\r\n\t</tesk>\r\n</nimbrel>");
+
+    RunnerResult result = runRunner({ "run-all", folder, "--root", path("root") });
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    std::vector<std::string> lines = result.lines();
+    ASSERT_EQ(lines.size(), 5u) << result.output;
+    std::vector<std::string> files;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        files.push_back(field(lines[i], "file"));
+    EXPECT_EQ(files,
+        (std::vector<std::string> {
+            quoted("b.tesk"), quoted("b.tesk"), quoted("a.tesk"), quoted("d.tesk") }));
+}
+
 TEST_F(RunnerEndToEnd, RunAllNamesTheTeskWhoseRequestFailed)
 {
     m_server.setReply("/gone", TestReply::status(404, "Not Found", "<html>gone</html>"));

@@ -58,6 +58,8 @@ void QtCanvasPeer::createWindow()
     m_widget->setEnabled(!canvas->isDisabled());
 }
 
+// One short case per peer command: kept as one switch, it reads as the table of what a window
+// does for each, which splitting it would hide.
 bool QtCanvasPeer::handleHere(PeerCommand command, const PeerArgs& args)
 {
     if (command == PeerCommand::CreateWindow) {

@@ -1,7 +1,8 @@
-#include "core/Application.h"
+#include "app/Application.h"
 
 #include "core/ApplicationWindows.h"
 #include "core/JobPool.h"
+#include "prefs/ApplicationSettings.h"
 
 namespace {
 
@@ -46,6 +47,26 @@ void Application::setStartValues(bool online, uint8_t alpha, bool alwaysOnTop)
     m_startOnline = online;
     m_startAlpha = alpha;
     m_startAlwaysOnTop = alwaysOnTop;
+}
+
+void Application::takeStoredValues(const ApplicationSettings& values)
+{
+    setStartValues(values.online, values.alpha, values.alwaysOnTop);
+    setToday(values.today);
+    setScriptThreads(values.scriptThreads);
+    setLastProgramUpgrade(values.lastNbUpgrade);
+    setLastTeskUpgrade(values.lastTeskUpgrade);
+}
+
+void Application::giveStoredValues(ApplicationSettings& values) const
+{
+    values.online = online();
+    values.alpha = alpha();
+    values.alwaysOnTop = alwaysOnTop();
+    values.today = today();
+    values.scriptThreads = scriptThreads();
+    values.lastNbUpgrade = lastProgramUpgrade();
+    values.lastTeskUpgrade = lastTeskUpgrade();
 }
 
 void Application::applyStartSettings(JobPool* pool, uint32_t now)

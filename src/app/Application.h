@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/Ticker.h"
+#include "core/ApplicationControl.h"
+#include "prefs/ApplicationValueHolder.h"
+#include "presentation/ApplicationCommands.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,8 +23,10 @@ DailyCheck dailyUpgradePass(
 // The one object that ties the main window, the preferences window and the tray icon together,
 // and holds the online, alpha, always-on-top and today values. Built once by the start sequence
 // and never destroyed during the run. Operations other than tick run on the user-interface
-// thread.
-class Application final : public TickerClient
+// thread. The lower folders reach it through the interfaces it implements: the lifecycle
+// (ApplicationControl), the settings file (ApplicationValueHolder) and the desktop
+// (ApplicationCommands).
+class Application final : public ApplicationControl, public ApplicationValueHolder, public ApplicationCommands
 {
 public:
     // Services that later parts provide; each may be empty.
@@ -41,7 +45,7 @@ public:
 
     // Settings values; the settings reader sets them between construction and applyStartSettings,
     // the settings writer reads them.
-    bool online() const { return m_online; }
+    bool online() const override { return m_online; }
     uint8_t alpha() const { return m_alpha; }
     bool alwaysOnTop() const { return m_alwaysOnTop; }
     uint32_t today() const { return m_today; }
@@ -57,25 +61,31 @@ public:
     // Read from the settings before applyStartSettings; applied there.
     void setStartValues(bool online, uint8_t alpha, bool alwaysOnTop);
 
+    // The stored values of the preferences file: the start values, today, the script threads and
+    // the upgrade check times; a save reads the current ones back.
+    void takeStoredValues(const ApplicationSettings& values) override;
+    void giveStoredValues(ApplicationSettings& values) const override;
+
     // The rest of the construction once the settings are read: a today later than now becomes
     // now, scriptThreads - 1 more script threads join the pool, always-on-top and alpha apply.
-    void applyStartSettings(JobPool* pool, uint32_t now);
+    void applyStartSettings(JobPool* pool, uint32_t now) override;
 
     void setWindows(ApplicationWindows* windows) { m_windows = windows; }
-    ApplicationWindows* windows() const { return m_windows; }
+    ApplicationWindows* windows() const override { return m_windows; }
     Hooks& hooks() { return m_hooks; }
+    void setQuitCommand(std::function<void()> quit) override { m_hooks.quit = std::move(quit); }
 
-    bool isMinimised() const { return m_minimised; }
-    void minimise(bool animate);
-    void restore(bool animate);
-    void bringToFront(bool activate);
-    void setOnline(bool online);
+    bool isMinimised() const override { return m_minimised; }
+    void minimise(bool animate) override;
+    void restore(bool animate) override;
+    void bringToFront(bool activate) override;
+    void setOnline(bool online) override;
     // Nothing happens when the value equals the current one.
     void setAlwaysOnTop(bool onTop);
     void setAlpha(uint8_t alpha);
 
     // A command of the main window; false for a code it does not handle.
-    bool onCommand(int code, int argument = 0);
+    bool onCommand(int code, int argument = 0) override;
 
     // Ticker client: the main window's animations, then the daily upgrade pass.
     void tick(uint32_t now, uint32_t clockMs) override;
