@@ -6,8 +6,9 @@
 #include "gfx/Image.h"
 #include "script/TeskScriptRuntime.h"
 
-DocumentTileContent::DocumentTileContent(const TeskDocument& document)
+DocumentTileContent::DocumentTileContent(const TeskDocument& document, TextLineCache* lines)
     : m_document(document)
+    , m_lines(lines)
 { }
 
 bool DocumentTileContent::isFresh() const

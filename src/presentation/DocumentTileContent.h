@@ -9,7 +9,8 @@ class TeskDocument;
 class DocumentTileContent final : public TileContent
 {
 public:
-    explicit DocumentTileContent(const TeskDocument&);
+    // The tile's line cache may be null.
+    explicit DocumentTileContent(const TeskDocument&, TextLineCache* lines = nullptr);
 
     bool isFresh() const override;
     bool isAlerting() const override;
@@ -27,7 +28,9 @@ public:
     std::string itemTitle(int index) const override;
     // The tile measures its items in the painter's fonts before each paint.
     std::optional<Size> knownItemSize(int index) const override;
+    TextLineCache* lineCache() const override { return m_lines; }
 
 private:
     const TeskDocument& m_document;
+    TextLineCache* m_lines;
 };

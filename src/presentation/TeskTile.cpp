@@ -1092,7 +1092,7 @@ void TeskTile::paint(DrawSurface& surface, int x, int y, int width, int height)
         std::lock_guard lock(m_document.itemLock());
         measureItemsLocked();
     }
-    DocumentTileContent content(m_document);
+    DocumentTileContent content(m_document, &m_lines);
     TilePaintResult result = renderer->paint(surface, x, y, width, height, content, appearance());
     if (result.hasUnread != m_hasUnread) {
         m_hasUnread = result.hasUnread;

@@ -2,6 +2,7 @@
 
 #include "docs/TeskDocument.h"
 #include "docs/TileView.h"
+#include "gfx/TextLineCache.h"
 #include "presentation/TileAppearance.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/EventListener.h"
@@ -225,6 +226,8 @@ private:
     int m_contentWidth { 0 };
     int m_contentHeight { 0 };
     int m_hoveredItem { -1 };
+    // The item lines as the last paint laid them out.
+    TextLineCache m_lines;
     bool m_iconHidden { false };
     bool m_badgeHidden { false };
 };

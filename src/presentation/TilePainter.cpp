@@ -5,6 +5,7 @@
 #include "gfx/Font.h"
 #include "gfx/Image.h"
 #include "gfx/Pen.h"
+#include "gfx/TextLineCache.h"
 #include "presentation/Skin.h"
 #include "presentation/SkinRegistry.h"
 #include "presentation/TileContent.h"
@@ -342,6 +343,7 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
     // list ends above the bottom of a view it overflows, it starts again from the first item,
     // so that autoscroll runs round seamlessly.
     bool metVisibleItem = false;
+    TextLineCache* lines = content.lineCache();
     {
         std::lock_guard guard(content.itemLock());
         const int count = content.itemCount();
@@ -379,7 +381,11 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
                     title = content.itemTitle(index);
                 const int itemLeft = x + left + appearance.scrollX;
                 const int itemTop = y + top - size.height + ItemAreaTop;
-                surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
+                if (lines)
+                    surface.drawText(
+                        *lines, title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
+                else
+                    surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
                 if (colour != colours.text)
                     surface.setTextColor(colours.text);
                 if (state.bold)
@@ -391,6 +397,9 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
             walking = pass == 0 && appearance.viewHeight < contentHeight && top < appearance.viewHeight;
         }
     }
+
+    if (lines)
+        lines->endPaint();
 
     // Pass 9: a status text when no item shows.
     if (!metVisibleItem) {
