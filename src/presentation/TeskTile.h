@@ -90,6 +90,7 @@ public:
     void layoutItems() override;
     void setSlotBlanked(IconSlotId, bool blanked) override;
     void tick(uint32_t now, uint32_t clockMs) override;
+    bool needsTicks() const override { return m_moving; }
     bool isShown() const override { return m_visible; }
     void setShown(bool) override;
     void placeAtSavedPosition() override;
@@ -188,6 +189,8 @@ private:
     void setCursor(CursorShape);
     void fitIntoWorkArea();
     void markItemsMoved();
+    // The tile wants animation passes (or stops wanting them); starting wakes the ticker.
+    void setMoving(bool moving);
     TileAppearance appearance() const;
 
     TeskDocument& m_document;
