@@ -4,6 +4,8 @@
 #include "core/JobPool.h"
 #include "prefs/ApplicationSettings.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t day = 86'400;
@@ -34,6 +36,13 @@ DailyCheck dailyUpgradePass(
 }
 
 Application::Application() = default;
+
+uint32_t Application::msUntilNextTick(uint32_t now, uint32_t clockMs) const
+{
+    const uint32_t windows = m_windows ? m_windows->msUntilNextTick(now, clockMs) : Ticker::notNeeded;
+    const uint64_t nextDay = static_cast<uint64_t>(m_today) + day + 1;
+    return nextDay > UINT32_MAX ? windows : std::min(windows, msUntilTime(static_cast<uint32_t>(nextDay)));
+}
 
 Application::~Application() = default;
 

@@ -89,6 +89,8 @@ public:
 
     // Ticker client: the main window's animations, then the daily upgrade pass.
     void tick(uint32_t now, uint32_t clockMs) override;
+    // What the windows ask for, and the tick after the day has passed.
+    uint32_t msUntilNextTick(uint32_t now, uint32_t clockMs) const override;
 
 private:
     ApplicationWindows* m_windows { nullptr };

@@ -5,8 +5,9 @@
 
 #include <optional>
 
-DesktopHoverTips::DesktopHoverTips(Toolkit& toolkit, MonitorList& monitors)
+DesktopHoverTips::DesktopHoverTips(Toolkit& toolkit, MonitorList& monitors, Ticker* ticker)
     : m_toolkit(toolkit)
+    , m_ticker(ticker)
     , m_tip(std::make_unique<HoverTip>(toolkit, monitors))
 { }
 
@@ -62,5 +63,7 @@ void DesktopHoverTips::runPass()
 
 void DesktopHoverTips::noteActivity()
 {
-    m_active = m_tip->isActive();
+    const bool active = m_tip->isActive();
+    if (m_active.exchange(active) != active && active && m_ticker)
+        m_ticker->wake();
 }

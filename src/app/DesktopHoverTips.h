@@ -17,7 +17,8 @@ class Toolkit;
 class DesktopHoverTips final : public HoverTips, public TickerClient
 {
 public:
-    DesktopHoverTips(Toolkit&, MonitorList&);
+    // The ticker (may be null) is woken when the tip starts to need its passes.
+    DesktopHoverTips(Toolkit&, MonitorList&, Ticker* = nullptr);
     ~DesktopHoverTips() override;
 
     HoverTip& tip() { return *m_tip; }
@@ -32,12 +33,14 @@ public:
 
     // Ticker thread.
     void tick(uint32_t now, uint32_t clockMs) override;
+    uint32_t msUntilNextTick(uint32_t, uint32_t) const override { return m_active ? 0 : Ticker::notNeeded; }
 
 private:
     void runPass();
     void noteActivity();
 
     Toolkit& m_toolkit;
+    Ticker* m_ticker;
     std::unique_ptr<HoverTip> m_tip;
     std::atomic<bool> m_active { false };
     std::atomic<bool> m_passQueued { false };

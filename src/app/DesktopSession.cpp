@@ -78,6 +78,10 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
             m_tray->remove();
     };
     services.bandHeight = [this] { return m_skins.current().bandHeight(SkinSet::Fresh); };
+    services.wakeTicker = [ticker] {
+        if (ticker)
+            ticker->wake();
+    };
 
     m_renderer = std::make_unique<SkinnedTileRenderer>(*m_resources, m_skins);
     m_desktop = std::make_unique<Desktop>(*m_toolkit, application, std::move(services));
@@ -94,7 +98,7 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
     m_tray = std::make_unique<TrayIcon>(*m_toolkit, *m_actions, *m_menu);
     m_actions->setTrayIcon(m_tray.get());
     m_trayRelay = std::make_unique<TrayRelay>(*m_toolkit, *m_tray, m_skins);
-    m_tips = std::make_unique<DesktopHoverTips>(*m_toolkit, m_desktop->monitors());
+    m_tips = std::make_unique<DesktopHoverTips>(*m_toolkit, m_desktop->monitors(), m_ticker);
     m_desktop->setTips(m_tips.get());
 
     m_desktop->createMainWindow(titleBarTopLeft);

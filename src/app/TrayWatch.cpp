@@ -29,6 +29,14 @@ void TrayWatch::tick(uint32_t, uint32_t clockMs)
     });
 }
 
+uint32_t TrayWatch::msUntilNextTick(uint32_t, uint32_t clockMs) const
+{
+    if (!m_started)
+        return 0;
+    const uint32_t waited = clockMs - m_lastLook;
+    return waited >= IntervalMs ? 0 : IntervalMs - waited;
+}
+
 void TrayWatch::look()
 {
     if (!m_tray.isPresent())

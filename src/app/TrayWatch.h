@@ -23,6 +23,7 @@ public:
 
     // Ticker thread.
     void tick(uint32_t now, uint32_t clockMs) override;
+    uint32_t msUntilNextTick(uint32_t now, uint32_t clockMs) const override;
     // One look now, on the user-interface thread.
     void look();
 

@@ -26,4 +26,6 @@ public:
     virtual void removeTrayIcon() = 0;
     // The main window's animations, on the ticker thread.
     virtual void tick(uint32_t now, uint32_t clockMs) = 0;
+    // As TickerClient::msUntilNextTick: when the animations need the next tick.
+    virtual uint32_t msUntilNextTick(uint32_t /*now*/, uint32_t /*clockMs*/) const { return 0; }
 };

@@ -2,6 +2,8 @@
 
 #include "core/Process.h"
 
+#include <algorithm>
+
 void PeriodicLoop::begin()
 {
     std::lock_guard guard(m_mutex);
@@ -13,12 +15,26 @@ void PeriodicLoop::begin()
 
 void PeriodicLoop::run(const std::function<void()>& pass)
 {
+    runScheduled([&] {
+        pass();
+        return m_period;
+    });
+}
+
+void PeriodicLoop::runScheduled(const std::function<std::chrono::milliseconds()>& pass)
+{
     std::unique_lock guard(m_mutex);
     while (m_running && !Process::shuttingDown) {
+        m_woken = false;
         guard.unlock();
-        pass();
+        const std::chrono::milliseconds wait = std::max(pass(), m_period);
         guard.lock();
-        m_changed.wait_for(guard, m_period, [this] { return !m_running; });
+        const auto waitStart = std::chrono::steady_clock::now();
+        m_changed.wait_until(guard, waitStart + wait, [this] { return !m_running || m_woken; });
+        // A wake never brings the next pass closer than a period: passes that count ticks keep
+        // their pace.
+        if (m_running && m_woken)
+            m_changed.wait_until(guard, waitStart + m_period, [this] { return !m_running; });
     }
     m_finished = true;
     m_threadId = {};
@@ -37,6 +53,13 @@ void PeriodicLoop::stop(std::optional<std::chrono::milliseconds> limit)
         m_changed.wait_for(guard, *limit, [this] { return m_finished; });
     else
         m_changed.wait(guard, [this] { return m_finished; });
+}
+
+void PeriodicLoop::wake()
+{
+    std::lock_guard guard(m_mutex);
+    m_woken = true;
+    m_changed.notify_all();
 }
 
 void PeriodicLoop::waitFinished()

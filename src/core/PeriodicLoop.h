@@ -23,6 +23,12 @@ public:
     void begin();
     // Calls the pass (without the loop's lock) at once and then every period until stopped.
     void run(const std::function<void()>& pass);
+    // The same, but each pass answers how long to wait before the next one (never less than
+    // the period); wake() cuts a longer wait short.
+    void runScheduled(const std::function<std::chrono::milliseconds()>& pass);
+    // The next pass comes one period after the last one began waiting, or at once when that
+    // has passed, instead of after the wait the last pass asked for. Any thread.
+    void wake();
     // Ends the loop. Off the loop's own thread it waits for the loop to finish: at most the
     // limit when one is given.
     void stop(std::optional<std::chrono::milliseconds> limit = std::nullopt);
@@ -41,5 +47,6 @@ private:
     bool m_running { false };
     bool m_stopped { false };
     bool m_finished { false };
+    bool m_woken { false };
     std::thread::id m_threadId;
 };

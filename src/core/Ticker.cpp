@@ -1,5 +1,6 @@
 #include "core/Ticker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -17,8 +18,17 @@ uint32_t clockMilliseconds()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-Ticker::Ticker()
-    : m_loop(std::chrono::milliseconds(periodMs))
+uint32_t msUntilTime(uint32_t time)
+{
+    using namespace std::chrono;
+    const int64_t nowMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t left = int64_t(time) * 1000 - nowMs;
+    return left <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(left, Ticker::notNeeded - 1));
+}
+
+Ticker::Ticker(uint32_t longestSleepMs)
+    : m_longestSleepMs(longestSleepMs)
+    , m_loop(std::chrono::milliseconds(periodMs))
 { }
 
 Ticker::~Ticker()
@@ -31,8 +41,11 @@ void Ticker::add(TickerClient* client)
 {
     if (!client)
         return;
-    std::lock_guard guard(m_mutex);
-    m_clients.push_back(client);
+    {
+        std::lock_guard guard(m_mutex);
+        m_clients.push_back(client);
+    }
+    wake();
 }
 
 void Ticker::remove(TickerClient* client)
@@ -44,6 +57,11 @@ void Ticker::remove(TickerClient* client)
     m_callEnded.wait(guard, [&] { return m_calling != client; });
 }
 
+void Ticker::wake()
+{
+    m_loop.wake();
+}
+
 void Ticker::begin(WorkerThread&)
 {
     m_loop.begin();
@@ -51,10 +69,21 @@ void Ticker::begin(WorkerThread&)
 
 void Ticker::run()
 {
-    m_loop.run([this] { tickClients(); });
+    m_loop.runScheduled([this] { return tickClients(); });
 }
 
-void Ticker::tickClients()
+std::chrono::milliseconds Ticker::tickClients()
+{
+    forEachClient([](TickerClient& client) { client.tick(currentTime(), clockMilliseconds()); });
+    // Asked after every client has ticked, so that what one tick changed in another is seen.
+    uint32_t wait = m_longestSleepMs;
+    forEachClient([&wait](TickerClient& client) {
+        wait = std::min(wait, client.msUntilNextTick(currentTime(), clockMilliseconds()));
+    });
+    return std::chrono::milliseconds(wait);
+}
+
+void Ticker::forEachClient(const std::function<void(TickerClient&)>& call)
 {
     // Clients are read one at a time under the lock and called without it, so that stop()
     // never waits for a slow tick.
@@ -63,7 +92,7 @@ void Ticker::tickClients()
         TickerClient* client = m_clients[i];
         m_calling = client;
         guard.unlock();
-        client->tick(currentTime(), clockMilliseconds());
+        call(*client);
         guard.lock();
         m_calling = nullptr;
         m_callEnded.notify_all();

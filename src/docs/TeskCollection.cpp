@@ -116,8 +116,9 @@ void TeskCollection::forEachTesk(const std::function<void(TeskDocument&)>& visit
 {
     std::lock_guard tiles(m_tiles.lock());
     std::lock_guard tesks(m_tesks.lock());
-    for (TeskDocument* document : m_tesks.snapshot())
-        visit(*document);
+    const uint32_t count = m_tesks.count();
+    for (uint32_t i = 0; i < count; ++i)
+        visit(*m_tesks.at(i));
 }
 
 void TeskCollection::load()
@@ -410,9 +411,12 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
     {
         std::lock_guard tiles(m_tiles.lock());
         std::lock_guard tesks(m_tesks.lock());
-        for (TeskDocument* document : m_tesks.snapshot()) {
+        // Walked in place under the lock: a tick allocates nothing.
+        const uint32_t count = m_tesks.count();
+        for (uint32_t i = 0; i < count; ++i) {
             if (Process::shuttingDown)
                 return;
+            TeskDocument* document = m_tesks.at(i);
             document->tick(now, clockMs);
             if (document->alerting())
                 ++alertCount;
@@ -427,9 +431,34 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
     }
     if (m_host)
         m_host->setRefreshing(anyQueued);
+    m_shownRefreshing = anyQueued;
     stepAlertAnimation(alertCount);
     if (m_store)
         m_store->saveIfDue(now);
+}
+
+uint32_t TeskCollection::msUntilNextTick(uint32_t now, uint32_t) const
+{
+    if (Process::shuttingDown)
+        return Ticker::notNeeded;
+    // The tray's alert animation and refresh state end at a tick of their own; the timed save
+    // looks at every tick of the first second of a minute.
+    if (m_shownAlertCount != 0 || m_shownRefreshing || now % 60 == 0)
+        return 0;
+    uint32_t due = (now / 60 + 1) * 60;
+    {
+        std::lock_guard tiles(m_tiles.lock());
+        std::lock_guard tesks(m_tesks.lock());
+        const uint32_t count = m_tesks.count();
+        for (uint32_t i = 0; i < count; ++i) {
+            const TeskDocument* document = m_tesks.at(i);
+            if (document->needsEveryTick())
+                return 0;
+            if (uint32_t refreshDue = document->refreshDueTime(); refreshDue != 0)
+                due = std::min(due, refreshDue);
+        }
+    }
+    return msUntilTime(due);
 }
 
 void TeskCollection::stepAlertAnimation(int alertCount)

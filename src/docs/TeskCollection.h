@@ -72,6 +72,9 @@ public:
     void forEachTesk(const std::function<void(TeskDocument&)>& visit) const;
 
     void tick(uint32_t now, uint32_t clockMs) override;
+    // Every tick while a Tesk needs it or the tray still shows an alert or a refresh; else until
+    // the earliest refresh due by time or the next whole minute (the timed save).
+    uint32_t msUntilNextTick(uint32_t now, uint32_t clockMs) const override;
     // Every Tesk's state entry, each followed by a line end; the active tile's Tesk last.
     void writeEntries(MarkupWriter&, int indent) const override;
 
@@ -123,6 +126,7 @@ private:
 
     // Touched only by the ticker thread.
     int m_shownAlertCount { -1 };
+    bool m_shownRefreshing { true };
     int m_blinkCountdown { 20 };
     int m_glowLevel { 0 };
     bool m_glowFalling { false };

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Lock.h"
+#include "core/Ticker.h"
 #include "docs/DynamicPreference.h"
 #include "docs/IconSlot.h"
 #include "docs/KeywordList.h"
@@ -192,7 +193,8 @@ void TeskDocument::repaint() const
 
 void TeskDocument::setAlerting(bool alerting)
 {
-    m_alerting = alerting;
+    if (m_alerting.exchange(alerting) != alerting)
+        tickSoon();
 }
 
 std::string TeskDocument::title() const
@@ -605,6 +607,29 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
     // The tile's own animations.
     if (tile)
         tile->tick(now, clockMs);
+}
+
+bool TeskDocument::needsEveryTick() const
+{
+    TileView* tile = m_tile;
+    return m_countdown != 0 || m_pendingClick != NoClick || m_alerting || m_justRan
+        || m_activity != Activity::Idle || hasQueuedScriptJobs() || (tile && tile->needsTicks());
+}
+
+uint32_t TeskDocument::refreshDueTime() const
+{
+    const uint32_t last = m_lastRefresh;
+    if (last == 0 || m_countdown != 0 || !isOnline())
+        return 0;
+    // The tick starts the refresh once the period has passed by a whole second.
+    const uint64_t due = uint64_t(last) + uint64_t(m_refreshMinutes) * 60 + 1;
+    return due > UINT32_MAX ? 0 : static_cast<uint32_t>(due);
+}
+
+void TeskDocument::tickSoon() const
+{
+    if (Ticker* ticker = m_services.ticker)
+        ticker->wake();
 }
 
 bool TeskDocument::startRefresh()

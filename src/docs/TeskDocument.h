@@ -88,19 +88,35 @@ public:
 
     // Refresh.
     uint32_t refreshMinutes() const { return m_refreshMinutes; }
-    void setRefreshMinutes(uint32_t minutes) { m_refreshMinutes = minutes; }
+    void setRefreshMinutes(uint32_t minutes)
+    {
+        m_refreshMinutes = minutes;
+        tickSoon();
+    }
     uint32_t lastRefresh() const { return m_lastRefresh; }
-    void setLastRefresh(uint32_t time) { m_lastRefresh = time; }
+    void setLastRefresh(uint32_t time)
+    {
+        m_lastRefresh = time;
+        tickSoon();
+    }
     bool isFresh() const { return m_fresh; }
     void setFresh(bool fresh) { m_fresh = fresh; }
     // Ticks until the refresh starts; 0 waits for the refresh period to pass.
     int32_t countdown() const { return m_countdown; }
-    void setCountdown(int32_t ticks) { m_countdown = ticks; }
+    void setCountdown(int32_t ticks)
+    {
+        m_countdown = ticks;
+        tickSoon();
+    }
     Activity activity() const { return m_activity; }
     // The click the tile recorded, performed at the next tick: -1 none, -2 the title, n item n.
     static constexpr int32_t NoClick = -1;
     static constexpr int32_t TitleClick = -2;
-    void setPendingClick(int32_t click) { m_pendingClick = click; }
+    void setPendingClick(int32_t click)
+    {
+        m_pendingClick = click;
+        tickSoon();
+    }
     int32_t pendingClick() const { return m_pendingClick; }
     // Set when a script job has ended, cleared at the next tick that finds the queue empty.
     bool justRan() const { return m_justRan; }
@@ -108,6 +124,14 @@ public:
     // Refresh job is queued when it reaches 1 on line), the pending click, the activity shown,
     // and the tile's own tick. Never waits for another thread.
     void tick(uint32_t now, uint32_t clockMs);
+    // Whether the next tick has work: a countdown, a click, an alert, a script job queued or
+    // just ended, an activity shown, or a tile that animates. Ticker thread.
+    bool needsEveryTick() const;
+    // For a Tesk on line without a countdown that refreshed before: the time (seconds since
+    // 1970) from which its tick starts the next refresh; 0 for none.
+    uint32_t refreshDueTime() const;
+    // Something the tick acts on changed: a sleeping ticker ticks soon. Any thread.
+    void tickSoon() const;
     // The collection's on-line state; on line without a collection.
     bool isOnline() const;
     // The last refresh time in local time, as asctime writes it without the line end.
@@ -169,7 +193,11 @@ public:
     // makes the Tesk fresh and purges; false moves the refresh time and may end the freshness.
     void refreshFinished(bool succeeded);
     // The runner's report that a script job has ended.
-    void markJustRan() { m_justRan = true; }
+    void markJustRan()
+    {
+        m_justRan = true;
+        tickSoon();
+    }
 
     TeskCollection* collection() const { return m_collection; }
     void setCollection(TeskCollection* collection) { m_collection = collection; }

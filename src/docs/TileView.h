@@ -18,6 +18,9 @@ public:
     // A slot holding only white space is drawn blank.
     virtual void setSlotBlanked(IconSlotId, bool blanked) = 0;
     virtual void tick(uint32_t now, uint32_t clockMs) = 0;
+    // Whether the tile's animations need the next tick. A tile that answers false wakes the
+    // ticker through its document (TeskDocument::tickSoon) when that changes.
+    virtual bool needsTicks() const { return true; }
 
     virtual bool isShown() const = 0;
     virtual void setShown(bool) = 0;

@@ -11,6 +11,7 @@
 #include "gfx/Font.h"
 #include "gfx/Pen.h"
 #include "gfx/QtText.h"
+#include "gfx/TextLineCache.h"
 
 namespace {
 
@@ -228,6 +229,20 @@ void DrawSurface::drawText(std::string_view text, int left, int top, int right, 
     if (wrap == TextWrap::WordBreak)
         flags |= Qt::TextWordWrap;
     m_painter->drawText(QRect(left, top, right - left, bottom - top), flags, toQString(text));
+}
+
+void DrawSurface::drawText(
+    TextLineCache& lines, std::string_view text, int left, int top, int right, int bottom)
+{
+    // A font the surface did not select (the painter's own) has no serial to know it by.
+    if (m_fontSerial == 0 || !TextLineCache::isCachable(text)) {
+        drawText(text, left, top, right, bottom);
+        return;
+    }
+    if (!m_active || text.empty() || right <= left || bottom <= top)
+        return;
+    prepareText();
+    lines.draw(*m_painter, m_fontSerial, text, QRect(left, top, right - left, bottom - top));
 }
 
 void DrawSurface::gradient(Colour topColour, Colour bottomColour, int left, int top, int right, int bottom)

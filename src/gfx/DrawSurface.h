@@ -10,6 +10,7 @@ class Brush;
 class Font;
 class Pen;
 class QPainter;
+class TextLineCache;
 
 enum class TextWrap : unsigned char {
     SingleLine, // lines break only at line feeds
@@ -58,6 +59,9 @@ public:
     // ampersand is an ampersand.
     void drawText(
         std::string_view text, int left, int top, int right, int bottom, TextWrap = TextWrap::SingleLine);
+    // The same pixels as drawText of one line, from the cache's laid-out line for the text in
+    // the selected font (made now when there is none).
+    void drawText(TextLineCache&, std::string_view text, int left, int top, int right, int bottom);
     // Rows from the top colour to the bottom colour, interpolated in hue, lightness and
     // saturation (the hue without wrapping around). Equal colours are one rectangle with the
     // current pen; a gradient one row high is the top colour.

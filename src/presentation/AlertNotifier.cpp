@@ -31,9 +31,12 @@ AlertNotifier::AlertNotifier(TeskCollection& collection, DesktopNotifications& n
 void AlertNotifier::tick(uint32_t, uint32_t clockMs)
 {
     std::vector<const TeskDocument*> alerting;
+    // Only Tesks told of before need looking for among all (those that went are forgotten).
+    const bool toldAny = !m_told.empty();
     std::vector<const TeskDocument*> all;
     m_collection.forEachTesk([&](TeskDocument& document) {
-        all.push_back(&document);
+        if (toldAny)
+            all.push_back(&document);
         if (!document.alerting())
             return;
         alerting.push_back(&document);
@@ -45,13 +48,24 @@ void AlertNotifier::tick(uint32_t, uint32_t clockMs)
     });
     m_alerting = std::move(alerting);
     m_looked = true;
-    std::erase_if(m_told, [&](const auto& entry) { return !contains(all, entry.first); });
+    if (toldAny)
+        std::erase_if(m_told, [&](const auto& entry) { return !contains(all, entry.first); });
     if (!m_batch.empty() && clockMs - m_batchStart >= GatherMs) {
         Notification notification = compose();
         m_batch.clear();
         if (!notification.summary.empty())
             send(std::move(notification));
     }
+}
+
+uint32_t AlertNotifier::msUntilNextTick(uint32_t, uint32_t clockMs) const
+{
+    if (!m_looked)
+        return 0;
+    if (m_batch.empty())
+        return Ticker::notNeeded;
+    const uint32_t gathered = clockMs - m_batchStart;
+    return gathered >= GatherMs ? 0 : GatherMs - gathered;
 }
 
 AlertNotifier::Notification AlertNotifier::compose()

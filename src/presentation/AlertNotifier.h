@@ -35,6 +35,9 @@ public:
     AlertNotifier(TeskCollection&, DesktopNotifications&, Toolkit&, ApplicationActions&, std::function<bool()> enabled);
 
     void tick(uint32_t now, uint32_t clockMs) override;
+    // Until the gathered Tesks are told; nothing between (a Tesk that starts alerting wakes the
+    // ticker).
+    uint32_t msUntilNextTick(uint32_t now, uint32_t clockMs) const override;
 
     static constexpr uint32_t GatherMs = 2000;
     static constexpr int MostHeadlines = 3;

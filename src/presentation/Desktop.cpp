@@ -151,6 +151,9 @@ void Desktop::showOnline(bool online)
 {
     if (m_mainWindow->isCreated())
         m_mainWindow->setOnline(online);
+    // Tesks due by time refresh only on line.
+    if (m_services.wakeTicker)
+        m_services.wakeTicker();
 }
 
 void Desktop::applyAlwaysOnTop(bool onTop)
@@ -177,6 +180,11 @@ void Desktop::tick(uint32_t, uint32_t clockMs)
         return;
     m_barsPending = true;
     requestPass(clockMs);
+}
+
+uint32_t Desktop::msUntilNextTick(uint32_t, uint32_t) const
+{
+    return m_refreshing ? 0 : Ticker::notNeeded;
 }
 
 void Desktop::requestPass(uint32_t clockMs)

@@ -38,6 +38,8 @@ struct DesktopServices
     // The skin's title band height; 5 without a skin.
     std::function<int()> bandHeight;
     std::function<bool()> developerMode;
+    // Something the ticker's clients tick for changed (the on-line state).
+    std::function<void()> wakeTicker;
     // The fonts items are measured in: regular and bold.
     const Font* itemFont { nullptr };
     const Font* boldItemFont { nullptr };
@@ -88,6 +90,8 @@ public:
     // Quit phase two: the tray icon goes, and the windows are hidden and destroyed.
     void removeTrayIcon() override;
     void tick(uint32_t now, uint32_t clockMs) override;
+    // Every tick while Tesks refresh (the side bar turns); none otherwise.
+    uint32_t msUntilNextTick(uint32_t now, uint32_t clockMs) const override;
     // Hides and destroys the windows (the end of the run).
     void destroyWindows();
 

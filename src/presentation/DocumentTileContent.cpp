@@ -7,9 +7,11 @@
 #include "gfx/ImageStore.h"
 #include "script/TeskScriptRuntime.h"
 
-DocumentTileContent::DocumentTileContent(const TeskDocument& document, const ImageStore* images)
+DocumentTileContent::DocumentTileContent(
+    const TeskDocument& document, const ImageStore* images, TextLineCache* lines)
     : m_document(document)
     , m_images(images)
+    , m_lines(lines)
 { }
 
 bool DocumentTileContent::isFresh() const

@@ -11,7 +11,9 @@ class TeskDocument;
 class DocumentTileContent final : public TileContent
 {
 public:
-    explicit DocumentTileContent(const TeskDocument&, const ImageStore* = nullptr);
+    // The image store and the tile's line cache may be null.
+    explicit DocumentTileContent(
+        const TeskDocument&, const ImageStore* images = nullptr, TextLineCache* lines = nullptr);
 
     bool isFresh() const override;
     bool isAlerting() const override;
@@ -29,8 +31,10 @@ public:
     std::string itemTitle(int index) const override;
     // The tile measures its items in the painter's fonts before each paint.
     std::optional<Size> knownItemSize(int index) const override;
+    TextLineCache* lineCache() const override { return m_lines; }
 
 private:
     const TeskDocument& m_document;
     const ImageStore* m_images;
+    TextLineCache* m_lines;
 };

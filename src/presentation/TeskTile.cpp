@@ -279,7 +279,15 @@ void TeskTile::markDirty()
     if (Process::shuttingDown)
         return;
     m_dirty = true;
-    m_moving = true;
+    setMoving(true);
+}
+
+void TeskTile::setMoving(bool moving)
+{
+    if (!moving)
+        m_moving = false;
+    else if (!m_moving.exchange(true))
+        m_document.tickSoon();
 }
 
 void TeskTile::markItemsMoved()
@@ -287,7 +295,7 @@ void TeskTile::markItemsMoved()
     if (Process::shuttingDown)
         return;
     m_itemsMoved = true;
-    m_moving = true;
+    setMoving(true);
 }
 
 void TeskTile::snapToGrid(bool wasMove)
@@ -402,7 +410,7 @@ void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor)
         m_canvas.repaint({ left, ItemAreaTop, b.width() - 2, b.height() - 2 });
     }
     m_itemsMoved = false;
-    m_moving = isMoving();
+    setMoving(isMoving());
 }
 
 void TeskTile::choosePause(int index)
@@ -625,7 +633,7 @@ void TeskTile::leftDown(Point client, int64_t nowMs)
     m_pressScrollY = m_scrollY;
     m_pressTime = nowMs == 0 ? 1 : nowMs;
     m_buttonHeld = true;
-    m_moving = true;
+    setMoving(true);
     m_dragMode = TileDragMode::Pending;
 
     Rect b = bounds();
@@ -709,7 +717,7 @@ void TeskTile::mouseMove(Point client, bool leftHeld, int64_t)
     }
     if (m_zoomable) {
         m_hovering = true;
-        m_moving = true;
+        setMoving(true);
     } else if (!m_buttonHeld && m_dragMode != TileDragMode::Pending && m_dragMode != TileDragMode::Scroll) {
         m_hovering = false;
     }
@@ -1107,11 +1115,11 @@ void TeskTile::paint(DrawSurface& surface, int x, int y, int width, int height)
         std::lock_guard lock(m_document.itemLock());
         measureItemsLocked();
     }
-    DocumentTileContent content(m_document, m_host.images());
+    DocumentTileContent content(m_document, m_host.images(), &m_lines);
     TilePaintResult result = renderer->paint(surface, x, y, width, height, content, appearance());
     if (result.hasUnread != m_hasUnread) {
         m_hasUnread = result.hasUnread;
-        m_moving = isMoving();
+        setMoving(isMoving());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "docs/TeskDocument.h"
 #include "docs/TileView.h"
+#include "gfx/TextLineCache.h"
 #include "presentation/TileAppearance.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/EventListener.h"
@@ -89,6 +90,7 @@ public:
     void layoutItems() override;
     void setSlotBlanked(IconSlotId, bool blanked) override;
     void tick(uint32_t now, uint32_t clockMs) override;
+    bool needsTicks() const override { return m_moving; }
     bool isShown() const override { return m_visible; }
     void setShown(bool) override;
     void placeAtSavedPosition() override;
@@ -193,6 +195,8 @@ private:
     void setCursor(CursorShape);
     void fitIntoWorkArea();
     void markItemsMoved();
+    // The tile wants animation passes (or stops wanting them); starting wakes the ticker.
+    void setMoving(bool moving);
     TileAppearance appearance() const;
 
     TeskDocument& m_document;
@@ -231,6 +235,8 @@ private:
     int m_contentWidth { 0 };
     int m_contentHeight { 0 };
     int m_hoveredItem { -1 };
+    // The item lines as the last paint laid them out.
+    TextLineCache m_lines;
     bool m_iconHidden { false };
     bool m_badgeHidden { false };
 };

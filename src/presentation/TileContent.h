@@ -10,6 +10,7 @@
 
 class Image;
 class Lock;
+class TextLineCache;
 
 // The refresh activity a tile shows.
 enum class TileActivity : unsigned char { Idle = 0, Waiting = 1, Running = 2, RunningLong = 3 };
@@ -65,4 +66,7 @@ public:
     // The item's size in the painter's item font (bold for an alerting item) when it was
     // measured since its title and font last changed; the painter measures the rest itself.
     virtual std::optional<Size> knownItemSize(int) const { return std::nullopt; }
+    // Where the painter keeps the item lines it laid out between paints of the same tile; none:
+    // every line is laid out at each paint.
+    virtual TextLineCache* lineCache() const { return nullptr; }
 };

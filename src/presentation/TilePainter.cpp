@@ -5,6 +5,7 @@
 #include "gfx/Font.h"
 #include "gfx/Image.h"
 #include "gfx/Pen.h"
+#include "gfx/TextLineCache.h"
 #include "presentation/Skin.h"
 #include "presentation/SkinRegistry.h"
 #include "presentation/TileContent.h"
@@ -387,7 +388,11 @@ bool paintItems(
                 title = content.itemTitle(index);
             const int itemLeft = tile.x + left + appearance.scrollX;
             const int itemTop = tile.y + top - size.height + ItemAreaTop;
-            surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
+            if (TextLineCache* lines = content.lineCache())
+                surface.drawText(
+                    *lines, title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
+            else
+                surface.drawText(title, itemLeft, itemTop, itemLeft + size.width, itemTop + size.height);
             if (colour != colours.text)
                 surface.setTextColor(colours.text);
             if (state.bold)
@@ -451,7 +456,10 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
     surface.clipTo(x + left, y + ItemAreaTop, x + width - 2, y + height - 2);
 
     // Pass 8: the items; pass 9: a status text when no item shows.
-    if (!paintItems(tile, content, appearance, left)) {
+    const bool itemShown = paintItems(tile, content, appearance, left);
+    if (TextLineCache* lines = content.lineCache())
+        lines->endPaint();
+    if (!itemShown) {
         const std::string text = jobsQueued || refreshRequested ? content.loadingText() : content.emptyText();
         surface.drawText(text, x + left, y + ItemAreaTop, x + width, y + height);
     }

@@ -69,6 +69,7 @@ void TeskScriptRuntime::scriptTextChanged()
 void TeskScriptRuntime::appendLocked(ScriptJob* job)
 {
     m_jobs.append(job);
+    m_document.tickSoon();
     if (m_jobs.count() == 1) {
         if (JobPool* pool = m_document.services().jobPool)
             pool->post(job);

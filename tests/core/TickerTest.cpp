@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -232,4 +234,110 @@ TEST(Workers, StartTheirPeriodicJobsOnceAndStopEverythingWhenTheyGo)
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(watched.ticks(), watchedTicks);
     EXPECT_EQ(ticked.ticks(), tickedTicks);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A client that asks for its next tick after a set time and records when its ticks came; it
+// may wake the ticker from inside its own tick.
+class SchedulingClient final : public TickerClient
+{
+public:
+    explicit SchedulingClient(uint32_t askedMs)
+        : m_askedMs(askedMs)
+    { }
+    void tick(uint32_t, uint32_t) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_times.push_back(Clock::now());
+        m_changed.notify_all();
+        if (wakeFromTick)
+            wakeFromTick->wake();
+    }
+    uint32_t msUntilNextTick(uint32_t, uint32_t) const override { return m_askedMs; }
+    bool waitForTicks(size_t ticks)
+    {
+        std::unique_lock guard(m_mutex);
+        return m_changed.wait_for(guard, 30s, [&] { return m_times.size() >= ticks; });
+    }
+    std::vector<Clock::time_point> times()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_times;
+    }
+
+    Ticker* wakeFromTick { nullptr };
+
+private:
+    const uint32_t m_askedMs;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Clock::time_point> m_times;
+};
+
+// The shortest time between two ticks in a row.
+Clock::duration shortestGap(const std::vector<Clock::time_point>& times)
+{
+    Clock::duration shortest = Clock::duration::max();
+    for (size_t i = 1; i < times.size(); ++i)
+        shortest = std::min(shortest, times[i] - times[i - 1]);
+    return shortest;
+}
+
+}
+
+TEST_F(TickerTest, WhileNoClientNeedsATickTheTickerSleepsUntilWoken)
+{
+    // A minute's sleep at most: a tick that comes sooner came from the wake.
+    Ticker ticker(60'000);
+    SchedulingClient client(Ticker::notNeeded);
+    ticker.add(&client);
+    m_pool->post(&ticker);
+    ASSERT_TRUE(client.waitForTicks(1));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(client.times().size(), 1u);
+
+    ticker.wake();
+    EXPECT_TRUE(client.waitForTicks(2));
+    ticker.stop();
+}
+
+TEST_F(TickerTest, ClientsAreTickedNoSoonerThanTheyAskedWhileTheOthersSleep)
+{
+    Ticker ticker(60'000);
+    SchedulingClient asking(200), sleeping(Ticker::notNeeded);
+    ticker.add(&asking);
+    ticker.add(&sleeping);
+    m_pool->post(&ticker);
+    // Every pass ticks every client: the sleeping one comes along at the asking one's pace.
+    ASSERT_TRUE(asking.waitForTicks(4));
+    ASSERT_TRUE(sleeping.waitForTicks(4));
+    ticker.stop();
+    EXPECT_GE(shortestGap(asking.times()), 200ms);
+    EXPECT_GE(shortestGap(sleeping.times()), 200ms);
+}
+
+TEST_F(TickerTest, AWakeNeverBringsTheNextTickCloserThanOnePeriod)
+{
+    // Ticks counted by their clients keep their pace however often the ticker is woken.
+    Ticker ticker(60'000);
+    SchedulingClient client(Ticker::notNeeded);
+    client.wakeFromTick = &ticker;
+    ticker.add(&client);
+    m_pool->post(&ticker);
+    ASSERT_TRUE(client.waitForTicks(10));
+    ticker.stop();
+    EXPECT_GE(shortestGap(client.times()), std::chrono::milliseconds(Ticker::periodMs));
+}
+
+TEST_F(TickerTest, MillisecondsUntilAWallClockTime)
+{
+    const uint32_t now = currentTime();
+    EXPECT_EQ(msUntilTime(now - 5), 0u);
+    EXPECT_EQ(msUntilTime(now), 0u);
+    const uint32_t later = msUntilTime(now + 3);
+    EXPECT_GT(later, 1000u);
+    EXPECT_LE(later, 3000u);
 }

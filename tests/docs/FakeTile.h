@@ -27,6 +27,7 @@ public:
         (slot == IconSlotId::A ? blankedA : blankedB) = blanked;
     }
     void tick(uint32_t, uint32_t) override { ++ticks; }
+    bool needsTicks() const override { return animating; }
     bool isShown() const override { return shown; }
     void setShown(bool value) override { shown = value; }
     void placeAtSavedPosition() override { placedAtSavedPosition = true; }
@@ -39,6 +40,7 @@ public:
     std::atomic<int> repaints { 0 };
     std::atomic<int> layouts { 0 };
     std::atomic<int> ticks { 0 };
+    std::atomic<bool> animating { false };
     std::atomic<bool> blankedA { false };
     std::atomic<bool> blankedB { false };
     std::atomic<bool> shown { false };

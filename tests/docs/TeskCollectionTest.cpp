@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "core/JobPool.h"
 #include "core/Process.h"
+#include "core/Ticker.h"
 #include "docs/TeskCollection.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,4 +357,123 @@ TEST_F(Collection, TheTickSavesAChangeAtTheNextWholeMinute)
     EXPECT_NE(readFile(root.file("preferences.xml")).find("<file>a.tesk</file>"), std::string::npos);
 }
 
+}
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A collection on a running ticker whose sleep is a minute at most: whatever comes sooner while
+// nothing needs every tick came because its time was known or because something woke the ticker.
+class TickSchedule : public Collection
+{
+protected:
+    TickSchedule()
+        : ticker(60'000)
+    {
+        pool.addThread(JobKind::Ticker);
+    }
+    ~TickSchedule() override
+    {
+        if (collection && collection->count() > 0)
+            eventually([&] { return !collection->at(0)->hasQueuedScriptJobs(); });
+        ticker.stop();
+        collection.reset();
+    }
+
+    // One loaded Tesk with nothing due; the ticker runs when asked.
+    TeskDocument& quietTesk(bool running = true)
+    {
+        addFile("a.tesk", "A");
+        root.write("preferences.xml", "<nimbrel>\r\n</nimbrel>");
+        settings = Settings::load(root.path());
+        collection = std::make_unique<TeskCollection>(&host, root.path(), settings.get(),
+            TeskScriptRuntime::factory(), EngineServices { &pool, &ticker });
+        collection->load();
+        TeskDocument& document = *collection->at(0);
+        EXPECT_TRUE(eventually([&] { return !document.hasQueuedScriptJobs(); }));
+        document.setCountdown(0);
+        // The tick after the load job clears its trace.
+        collection->tick(currentTime(), clockMilliseconds());
+        if (running)
+            pool.post(&ticker);
+        EXPECT_TRUE(eventually([&] { return !document.needsEveryTick(); }));
+        return document;
+    }
+
+    uint32_t askedNow() const { return collection->msUntilNextTick(currentTime(), clockMilliseconds()); }
+
+    Ticker ticker;
+};
+
+}
+
+TEST_F(TickSchedule, NothingDueLetsTheTickerSleepUntilTheNextMinuteAndWorkAsksForEveryTick)
+{
+    // The ticker stands still: what the cases start stays until they end it.
+    TeskDocument& document = quietTesk(false);
+    auto* tile = static_cast<FakeTile*>(document.tile());
+    ASSERT_NE(tile, nullptr);
+    const uint32_t now = currentTime();
+    if (now % 60 != 0) {
+        const uint32_t asked = collection->msUntilNextTick(now, clockMilliseconds());
+        EXPECT_GT(asked, uint32_t(Ticker::periodMs));
+        EXPECT_LE(asked, msUntilTime((now / 60 + 1) * 60));
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> start;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        { "a countdown", [&] { document.setCountdown(300); }, [&] { document.setCountdown(0); } },
+        { "a pending click", [&] { document.setPendingClick(TeskDocument::TitleClick); },
+            [&] { document.setPendingClick(TeskDocument::NoClick); } },
+        { "an alert", [&] { document.setAlerting(true); }, [&] { document.setAlerting(false); } },
+        { "a tile that animates", [&] { tile->animating = true; }, [&] { tile->animating = false; } },
+    };
+    for (const Case& c : cases) {
+        c.start();
+        EXPECT_TRUE(document.needsEveryTick()) << c.what;
+        EXPECT_EQ(collection->msUntilNextTick(now, clockMilliseconds()), 0u) << c.what;
+        c.end();
+    }
+}
+
+TEST_F(TickSchedule, ARefreshDueByTimeStartsOnTimeWhileTheTickerSleeps)
+{
+    TeskDocument& document = quietTesk();
+    const uint32_t due = currentTime() + 2;
+    document.setRefreshMinutes(1);
+    document.setLastRefresh(due - 61);
+    EXPECT_EQ(document.refreshDueTime(), due);
+    EXPECT_LE(askedNow(), 2000u);
+
+    // The countdown of five ticks starts once the period has passed, the refresh runs and
+    // moves the refresh time.
+    ASSERT_TRUE(eventually([&] { return document.lastRefresh() >= due; }, 10s));
+    EXPECT_LE(document.lastRefresh(), due + 5);
+
+    // Off line nothing is due by time.
+    host.online = false;
+    document.setLastRefresh(currentTime() - 61);
+    EXPECT_EQ(document.refreshDueTime(), 0u);
+}
+
+TEST_F(TickSchedule, AnAlertStartsThePulseWhileTheTickerSleeps)
+{
+    TeskDocument& document = quietTesk();
+    document.setAlerting(true);
+    // Twenty ticks, half a second, to the first step.
+    EXPECT_TRUE(eventually([&] { return collection->glowLevel() >= 1; }, 10s));
+    document.setAlerting(false);
+    // The tray hears of it at the next tick.
+    EXPECT_TRUE(eventually(
+        [&] {
+            const Names tips = host.tooltipsNow();
+            return tips.size() >= 3 && tips.back() == "Varnhold Nimbrel - No Alerts";
+        },
+        10s));
 }

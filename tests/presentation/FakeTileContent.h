@@ -29,6 +29,8 @@ public:
     std::vector<Item> items;
     // With checkLocking, counts the item reads made without the item lock held.
     bool checkLocking { false };
+    // The line cache the painter keeps lines in; none by default.
+    TextLineCache* lines { nullptr };
     mutable int unlockedReads { 0 };
 
     void addItems(int count, std::string_view title, TileItemState state = {})
@@ -46,6 +48,7 @@ public:
     std::string loadingText() const override { return loading; }
     std::string emptyText() const override { return empty; }
 
+    TextLineCache* lineCache() const override { return lines; }
     Lock& itemLock() const override { return m_lock; }
     int itemCount() const override
     {

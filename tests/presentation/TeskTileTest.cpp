@@ -1,15 +1,21 @@
 #include "presentation/TeskTile.h"
 
+#include "core/JobPool.h"
+#include "core/Ticker.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "presentation/FakeTileHost.h"
 #include "presentation/FakeToolkit.h"
+#include "support/Eventually.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -528,4 +534,49 @@ TEST(TileRepaints, AutoscrollRepaintsOnlyTheItemAreaAndOnlyWhenTheListMoved)
     EXPECT_TRUE(toolkit.repaints.back().isEmpty());
 }
 
+}
+
+namespace {
+
+// Counts the ticker's passes and asks for none.
+class PassCounter final : public TickerClient
+{
+public:
+    void tick(uint32_t, uint32_t) override { ++passes; }
+    uint32_t msUntilNextTick(uint32_t, uint32_t) const override { return Ticker::notNeeded; }
+    std::atomic<int> passes { 0 };
+};
+
+}
+
+TEST(TileTicks, AHoverWakesASleepingTicker)
+{
+    JobPool pool(0);
+    pool.addThread(JobKind::Ticker);
+    // A minute's sleep at most: a pass that comes sooner came from the wake.
+    Ticker ticker(60'000);
+    PassCounter counter;
+    ticker.add(&counter);
+    FakeToolkit toolkit;
+    FakeTileHost host { toolkit };
+    TeskDocument document { "hover.tesk", EngineServices { nullptr, &ticker } };
+    TeskTile tile(document, host, toolkit);
+    tile.setCell(0, 0);
+    tile.setCellSize(2, 1);
+    tile.setZoomSize(7, 2);
+    tile.setSmall(true);
+    tile.runTick(0);
+    EXPECT_FALSE(tile.needsTicks());
+
+    pool.post(&ticker);
+    ASSERT_TRUE(eventually([&] { return counter.passes >= 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int asleep = counter.passes;
+
+    const Rect normal = tile.bounds();
+    toolkit.monitors.cursor = { normal.left + 10, normal.top + 10 };
+    tile.mouseMove({ 10, 10 }, false, 0);
+    EXPECT_TRUE(tile.needsTicks());
+    EXPECT_TRUE(eventually([&] { return counter.passes > asleep; }, std::chrono::seconds(10)));
+    ticker.stop();
 }

@@ -3,6 +3,7 @@
 #include "gfx/Font.h"
 #include "gfx/Image.h"
 #include "gfx/TestCanvas.h"
+#include "gfx/TextLineCache.h"
 #include "presentation/FakeTileContent.h"
 #include "presentation/Skin.h"
 #include "presentation/SkinRegistry.h"
@@ -601,6 +602,58 @@ TEST_F(TilePainterTest, AKeptBackgroundShowsExactlyWhatDrawingItAfreshWould)
                 EXPECT_TRUE(differences(kept, fresh, area).empty())
                     << step.change << (alerting ? ", alerting" : "") << " at ratio " << ratio;
             }
+        }
+    }
+}
+
+TEST_F(TilePainterTest, ALineKeptBetweenPaintsShowsWhatDrawingItAfreshWould)
+{
+    FakeTileContent content;
+    const char* titles[] = { "Harbour opens", "R&D budget \xE2\x80\x94 rises", "\xE6\x96\xB0\xE9\x97\xBB",
+        "Rain later", "caf\xE9 news", "Seventh", "Eighth headline", "Ninth" };
+    for (const char* title : titles)
+        content.items.push_back({ title, {} });
+    content.items[1].state.visited = true;
+    content.items[3].state.bold = true;
+    TextLineCache lines;
+    struct Step
+    {
+        const char* change;
+        std::function<void(TileAppearance&)> apply;
+    };
+    const Step steps[] = {
+        { "first paint", [](TileAppearance&) {} },
+        { "the same again", [](TileAppearance&) {} },
+        { "scrolled a pixel", [](TileAppearance& a) { a.scrollY = -1; } },
+        { "scrolled an item", [](TileAppearance& a) { a.scrollY = -14; } },
+        { "hovered", [](TileAppearance& a) { a.hoveredItem = 2; } },
+        { "pressed",
+            [](TileAppearance& a) {
+                a.hoveredItem = 2;
+                a.pressTime = 5;
+            } },
+        { "a title changed", [&](TileAppearance&) { content.items[2].title = "Another title"; } },
+        { "read and bold changed",
+            [&](TileAppearance&) {
+                content.items[0].state.visited = true;
+                content.items[2].state.bold = true;
+            } },
+        { "wrapped round", [](TileAppearance& a) { a.scrollY = -100; } },
+        { "scrolled sideways", [](TileAppearance& a) { a.scrollX = -9; } },
+    };
+    for (double ratio : { 1.0, 2.0 }) {
+        for (const Step& step : steps) {
+            TileAppearance appearance = tall();
+            step.apply(appearance);
+            content.lines = nullptr;
+            const TestCanvas plain = paint(content, appearance, 182, 52, ratio);
+            content.lines = &lines;
+            const TestCanvas kept = paint(content, appearance, 182, 52, ratio);
+            const Area whole { 0, 0, int(182 * ratio), int(52 * ratio) };
+            EXPECT_TRUE(differences(kept, plain, whole).empty()) << step.change << " at ratio " << ratio;
+            // About the lines that show, never the whole list.
+            EXPECT_LE(lines.size(), 5u) << step.change;
+            EXPECT_GE(lines.size(), 3u) << step.change;
         }
     }
 }
