@@ -77,6 +77,10 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
         if (m_tray)
             m_tray->remove();
     };
+    services.openHelp = [this] {
+        if (m_actions)
+            m_actions->openUrl(ApplicationMenu::helpPageAddress());
+    };
     services.bandHeight = [this] { return m_skins.current().bandHeight(SkinSet::Fresh); };
 
     m_renderer = std::make_unique<SkinnedTileRenderer>(*m_resources, m_skins);

@@ -219,6 +219,11 @@ void Desktop::command(BarCommand code, int argument)
         if (code == BarCommand::Minimize)
             return;
     }
+    if (code == BarCommand::OnlineHelp) {
+        if (m_services.openHelp)
+            m_services.openHelp();
+        return;
+    }
     m_application.onCommand(static_cast<int>(code), argument);
 }
 

@@ -20,6 +20,7 @@ struct DesktopFixture : ::testing::Test
     FakeToolkit toolkit;
     Application application;
     std::vector<Point> savedOrigins;
+    int helpOpenings = 0;
     std::unique_ptr<Desktop> desktop;
     std::vector<std::unique_ptr<TeskDocument>> documents;
     std::vector<std::unique_ptr<TileView>> tiles;
@@ -28,6 +29,7 @@ struct DesktopFixture : ::testing::Test
     {
         DesktopServices services;
         services.originChanged = [this](Point origin) { savedOrigins.push_back(origin); };
+        services.openHelp = [this] { ++helpOpenings; };
         desktop = std::make_unique<Desktop>(toolkit, application, std::move(services));
         desktop->createMainWindow({ 50, 50 });
         application.setWindows(desktop.get());
@@ -55,6 +57,17 @@ TEST_F(DesktopFixture, TheArrangementMovesTilesAndStoresTheOrigin)
     EXPECT_EQ(tile.bounds().top, 83);
     ASSERT_FALSE(savedOrigins.empty());
     EXPECT_EQ(savedOrigins.back(), (Point { 60, 83 }));
+}
+
+TEST_F(DesktopFixture, TheTitleBarsHelpButtonOpensTheHelpPageOnce)
+{
+    TitleBar& title = *desktop->mainWindow().titleBar();
+    int help = title.canvas().bounds().width() - 30;
+    title.leftDown({ help, 5 }, 1000);
+    EXPECT_EQ(helpOpenings, 0) << "a button acts on release";
+    title.leftUp({ help, 5 });
+    EXPECT_EQ(helpOpenings, 1);
+    EXPECT_TRUE(title.canvas().isVisible()) << "help leaves the arrangement where it is";
 }
 
 TEST_F(DesktopFixture, MinimiseAndRestoreHideAndShowExactlyTheShownTiles)
