@@ -65,7 +65,11 @@ int QtToolkit::trackPopupMenu(const PopupMenu& items, Point at, Component* owner
                 menu.addSeparator();
                 continue;
             }
-            QAction* action = menu.addAction(toQString(items.itemText(i)));
+            // Entries show their text as it stands (a Tesk titled "Rock & Roll"); Qt would
+            // take a single "&" for a shortcut mark and drop it.
+            QString text = toQString(items.itemText(i));
+            text.replace(QLatin1Char('&'), QLatin1String("&&"));
+            QAction* action = menu.addAction(text);
             action->setData(items.itemId(i));
             action->setEnabled(items.itemState(i) != MenuItemState::Greyed);
         }

@@ -2,6 +2,7 @@
 
 #include "toolkit/Canvas.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -93,4 +94,21 @@ TEST(PopupMenuWindow, AClickOutsideAnswersZeroAndAClickOnAnItemItsId)
         WindowTest::session().click(1);
     });
     EXPECT_EQ(menu.track(400, 300, owner.get()), 3);
+}
+
+TEST(PopupMenuWindow, EntriesShowAmpersandsAsTheyStand)
+{
+    const std::vector<std::string> texts = { "Rock & Roll", "Q&A", "&&", "Fish &amp; Chips" };
+    PopupMenu menu(WindowTest::toolkit());
+    for (size_t i = 0; i < texts.size(); ++i)
+        menu.addItem(texts[i], int(i) + 1);
+    std::vector<std::string> shown;
+    whenTheMenuIsUp([&shown] {
+        QWidget* popup = QApplication::activePopupWidget();
+        for (QAction* action : popup->actions())
+            shown.push_back(action->iconText().toStdString());
+        WindowTest::session().pressKey("Escape");
+    });
+    EXPECT_EQ(menu.track(400, 300, nullptr), 0);
+    EXPECT_EQ(shown, texts);
 }
