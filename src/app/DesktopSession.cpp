@@ -77,6 +77,10 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
         if (m_tray)
             m_tray->remove();
     };
+    services.openHelp = [this] {
+        if (m_actions)
+            m_actions->openUrl(ApplicationMenu::helpPageAddress());
+    };
     services.bandHeight = [this] { return m_skins.current().bandHeight(SkinSet::Fresh); };
     services.wakeTicker = [ticker] {
         if (ticker)

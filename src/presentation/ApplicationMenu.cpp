@@ -7,6 +7,9 @@
 #ifndef NIMBREL_VENDOR_SITE
 #define NIMBREL_VENDOR_SITE "https://www.varnhold.example"
 #endif
+#ifndef NIMBREL_HELP_PAGE
+#define NIMBREL_HELP_PAGE "nimbrelhelp"
+#endif
 
 ApplicationMenu::ApplicationMenu(Toolkit& toolkit, ApplicationActions& actions, std::string helpAddress)
     : m_toolkit(toolkit)
@@ -17,6 +20,11 @@ ApplicationMenu::ApplicationMenu(Toolkit& toolkit, ApplicationActions& actions, 
 std::string ApplicationMenu::supportPageAddress()
 {
     return std::string(NIMBREL_VENDOR_SITE) + "/support/";
+}
+
+std::string ApplicationMenu::helpPageAddress()
+{
+    return std::string(NIMBREL_VENDOR_SITE) + "/site.php?page=" + NIMBREL_HELP_PAGE;
 }
 
 void ApplicationMenu::build(PopupMenu& menu) const

@@ -42,6 +42,9 @@ public:
     const std::string& helpAddress() const { return m_helpAddress; }
     // The build's vendor site followed by "/support/".
     static std::string supportPageAddress();
+    // What the title bar's help button opens: the build's vendor site, "/site.php" and the
+    // build's help page as the "page" query.
+    static std::string helpPageAddress();
 
 private:
     Toolkit& m_toolkit;

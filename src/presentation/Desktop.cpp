@@ -227,15 +227,31 @@ void Desktop::command(BarCommand code, int argument)
         if (code == BarCommand::Minimize)
             return;
     }
+    if (code == BarCommand::OnlineHelp) {
+        if (m_services.openHelp)
+            m_services.openHelp();
+        return;
+    }
     m_application.onCommand(static_cast<int>(code), argument);
 }
 
 void Desktop::moveTilesBy(WindowPosBatch& batch, int dx, int dy)
 {
     std::vector<TeskTile*> all = tiles();
+    // The bars have their new places already. A tile at rest goes to its own cell from the new
+    // origin rather than by the displacement from where its window stands: a window manager
+    // holds windows pushed towards the screen's edge partly on screen, and their reported
+    // places would otherwise pile the tiles up for good.
+    Point origin = gridOrigin();
     for (TeskTile* tile : all) {
         Rect b = tile->bounds();
-        batch.deferMove(tile->canvas(), b.left + dx, b.top + dy, 0, 0);
+        if (tile->zoomStep() == 0) {
+            TileLayout cell = tile->layout();
+            batch.deferMove(tile->canvas(), origin.x + GridCell::Width * cell.nx,
+                origin.y + GridCell::Height * cell.ny, 0, 0);
+        } else {
+            batch.deferMove(tile->canvas(), b.left + dx, b.top + dy, 0, 0);
+        }
     }
     batch.end();
     if (m_services.originChanged)

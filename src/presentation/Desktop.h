@@ -35,6 +35,8 @@ struct DesktopServices
     std::function<void()> setTrayBusy;
     std::function<void()> removeTrayIcon;
     std::function<void()> emptyDownloadCache;
+    // The title bar's help button: the vendor's help page in the browser.
+    std::function<void()> openHelp;
     // The skin's title band height; 5 without a skin.
     std::function<int()> bandHeight;
     std::function<bool()> developerMode;

@@ -131,6 +131,19 @@ Rect HoverTip::placement(int x, int y, Size size)
         int distance = std::min(y + pointOffsetX - fitted.top, aboveDistanceLimit);
         fitted.bottom = y - distance;
         fitted.top = fitted.bottom - size.height - 4;
+        // Taller than the room above the point (a very long headline): cut at the top of the
+        // work area, or put back below the point and cut at its bottom, whichever shows more.
+        Rect area = m_monitors.workAreaAt({ x, y }).value_or(m_monitors.workAreaAtCursor());
+        if (fitted.top < area.top) {
+            int roomAbove = fitted.bottom - area.top;
+            int roomBelow = area.bottom - wanted.top;
+            if (roomAbove >= roomBelow) {
+                fitted.top = area.top;
+            } else {
+                fitted.top = wanted.top;
+                fitted.bottom = area.bottom;
+            }
+        }
     }
     return fitted;
 }

@@ -41,6 +41,7 @@ struct DesktopFixture : ::testing::Test
     FakeToolkit toolkit;
     RecordingCommands application;
     std::vector<Point> savedOrigins;
+    int helpOpenings = 0;
     std::unique_ptr<Desktop> desktop;
     std::vector<std::unique_ptr<TeskDocument>> documents;
     std::vector<std::unique_ptr<TileView>> tiles;
@@ -49,6 +50,7 @@ struct DesktopFixture : ::testing::Test
     {
         DesktopServices services;
         services.originChanged = [this](Point origin) { savedOrigins.push_back(origin); };
+        services.openHelp = [this] { ++helpOpenings; };
         desktop = std::make_unique<Desktop>(toolkit, application, std::move(services));
         desktop->createMainWindow({ 50, 50 });
     }
@@ -75,6 +77,43 @@ TEST_F(DesktopFixture, TheArrangementMovesTilesAndStoresTheOrigin)
     EXPECT_EQ(tile.bounds().top, 83);
     ASSERT_FALSE(savedOrigins.empty());
     EXPECT_EQ(savedOrigins.back(), (Point { 60, 83 }));
+}
+
+TEST_F(DesktopFixture, TilesHeldBackByTheWindowSystemReturnToTheirCellsWhenTheArrangementMoves)
+{
+    TeskTile& first = addTile(0, 0);
+    TeskTile& second = addTile(0, 2);
+    TeskTile& third = addTile(7, 2);
+    // Near the screen's edge the window manager kept the windows partly on screen and
+    // reported those places: the tiles no longer stand on their cells.
+    for (TeskTile* tile : { &second, &third }) {
+        Rect b = tile->bounds();
+        tile->canvas().setBoundsFromWindow(b.movedTo(b.left - 30, first.bounds().top + 16));
+    }
+    desktop->mainWindow().moveArrangementBy(-400, -300);
+    Point origin = desktop->gridOrigin();
+    struct Case
+    {
+        TeskTile* tile;
+        int column, row;
+    };
+    for (Case c : { Case { &first, 0, 0 }, Case { &second, 0, 2 }, Case { &third, 7, 2 } }) {
+        SCOPED_TRACE(c.column * 100 + c.row);
+        EXPECT_EQ(c.tile->bounds(), Rect::fromSize(origin.x + 26 * c.column, origin.y + 26 * c.row, 182, 52));
+        EXPECT_EQ(c.tile->layout().nx, c.column);
+        EXPECT_EQ(c.tile->layout().ny, c.row);
+    }
+}
+
+TEST_F(DesktopFixture, TheTitleBarsHelpButtonOpensTheHelpPageOnce)
+{
+    TitleBar& title = *desktop->mainWindow().titleBar();
+    int help = title.canvas().bounds().width() - 30;
+    title.leftDown({ help, 5 }, 1000);
+    EXPECT_EQ(helpOpenings, 0) << "a button acts on release";
+    title.leftUp({ help, 5 });
+    EXPECT_EQ(helpOpenings, 1);
+    EXPECT_TRUE(title.canvas().isVisible()) << "help leaves the arrangement where it is";
 }
 
 TEST_F(DesktopFixture, MinimiseAndRestoreHideAndShowExactlyTheShownTiles)

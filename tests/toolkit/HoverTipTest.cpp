@@ -255,6 +255,28 @@ TEST_F(HoverTipTest, TheTipOpensBelowRightOfThePointAndAboveItNearTheBottomOfThe
     EXPECT_EQ(lower.canvas().bounds().top, y + 13);
 }
 
+TEST_F(HoverTipTest, ATipTallerThanTheScreenIsCutAndNeverCoversThePoint)
+{
+    std::string title;
+    for (int i = 0; i < 4000; ++i)
+        title += "word ";
+    struct Case
+    {
+        int y;
+        bool below;
+    };
+    for (Case c : { Case { 60, true }, Case { 380, true }, Case { 400, false }, Case { 740, false } }) {
+        SCOPED_TRACE(c.y);
+        tip.showTip(200, c.y, title, std::nullopt, 3);
+        Rect bounds = tip.canvas().bounds();
+        EXPECT_GE(bounds.top, 0);
+        EXPECT_LE(bounds.bottom, 768);
+        EXPECT_FALSE(bounds.top <= c.y && c.y < bounds.bottom) << "the tip covers the point";
+        EXPECT_EQ(bounds.top > c.y, c.below);
+        EXPECT_GE(bounds.height(), 340) << "the larger side of the point is used";
+    }
+}
+
 TEST_F(HoverTipTest, ABarTitleRequestedTwiceIsShownOnce)
 {
     toolkit.monitors.pointer = { 100, 100 };

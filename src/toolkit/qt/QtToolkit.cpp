@@ -8,11 +8,16 @@
 #include "toolkit/qt/QtCanvasPeer.h"
 #include "toolkit/qt/QtMonitorSource.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -60,12 +65,23 @@ int QtToolkit::trackPopupMenu(const PopupMenu& items, Point at, Component* owner
     int chosen = 0;
     send([&] {
         QMenu menu;
+        // A very long entry (a Tesk's title) is cut short with an ellipsis: at full length the
+        // menu would stretch across the screen, away from the point it opens at.
+        QScreen* screen = QGuiApplication::screenAt(QPoint(at.x, at.y));
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        int widest = screen ? std::max(200, screen->availableGeometry().width() / 2) : 512;
+        QFontMetrics metrics(menu.font());
         for (int i = 0; i < items.count(); ++i) {
             if (items.isSeparator(i)) {
                 menu.addSeparator();
                 continue;
             }
-            QAction* action = menu.addAction(toQString(items.itemText(i)));
+            // Entries show their text as it stands (a Tesk titled "Rock & Roll"); Qt would
+            // take a single "&" for a shortcut mark and drop it.
+            QString text = metrics.elidedText(toQString(items.itemText(i)), Qt::ElideRight, widest);
+            text.replace(QLatin1Char('&'), QLatin1String("&&"));
+            QAction* action = menu.addAction(text);
             action->setData(items.itemId(i));
             action->setEnabled(items.itemState(i) != MenuItemState::Greyed);
         }

@@ -2,7 +2,9 @@
 
 #include "toolkit/Canvas.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -93,4 +95,46 @@ TEST(PopupMenuWindow, AClickOutsideAnswersZeroAndAClickOnAnItemItsId)
         WindowTest::session().click(1);
     });
     EXPECT_EQ(menu.track(400, 300, owner.get()), 3);
+}
+
+TEST(PopupMenuWindow, EntriesShowAmpersandsAsTheyStand)
+{
+    const std::vector<std::string> texts = { "Rock & Roll", "Q&A", "&&", "Fish &amp; Chips" };
+    PopupMenu menu(WindowTest::toolkit());
+    for (size_t i = 0; i < texts.size(); ++i)
+        menu.addItem(texts[i], int(i) + 1);
+    std::vector<std::string> shown;
+    whenTheMenuIsUp([&shown] {
+        QWidget* popup = QApplication::activePopupWidget();
+        for (QAction* action : popup->actions())
+            shown.push_back(action->iconText().toStdString());
+        WindowTest::session().pressKey("Escape");
+    });
+    EXPECT_EQ(menu.track(400, 300, nullptr), 0);
+    EXPECT_EQ(shown, texts);
+}
+
+TEST(PopupMenuWindow, AVeryLongEntryIsCutShortAndTheMenuStaysNearThePoint)
+{
+    std::string title = "Harbour News";
+    for (int i = 0; i < 60; ++i)
+        title += " and more news";
+    PopupMenu menu(WindowTest::toolkit());
+    menu.addItem(title, 1);
+    menu.addItem("Refresh", 2);
+    QString shown;
+    QRect popupBounds;
+    QRect screen;
+    whenTheMenuIsUp([&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        shown = popup->actions().front()->iconText();
+        popupBounds = popup->geometry();
+        screen = popup->screen()->availableGeometry();
+        WindowTest::session().pressKey("Escape");
+    });
+    EXPECT_EQ(menu.track(300, 200, nullptr), 0);
+    EXPECT_TRUE(shown.startsWith("Harbour News and more news")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(popupBounds.width(), screen.width() / 2 + 64);
+    EXPECT_EQ(popupBounds.left(), 300) << "the menu opens at the point";
 }
