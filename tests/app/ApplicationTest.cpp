@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/ProgramServices.h"
+#include "core/CoreTestSupport.h"
 #include "core/Dispatcher.h"
 #include "core/JobPool.h"
 #include "core/Lifecycle.h"
@@ -15,7 +16,6 @@
 #include "support/TestFiles.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -240,14 +240,7 @@ TEST(Application, TheProgramsApplicationJoinsTheLifecycleAndItsExitCommandQuits)
 
         EXPECT_TRUE(services.application->onCommand(1));
         EXPECT_TRUE(lifecycle.isQuitting());
-        QTimer reaper;
-        reaper.setSingleShot(true);
-        QObject::connect(&reaper, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the loop did not end";
-            QCoreApplication::exit(99);
-        });
-        reaper.start(30'000);
-        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_EQ(runLoopWithReaper(), 0);
         EXPECT_FALSE(guard.isHeld());
     }
     std::filesystem::current_path(startFolder);
