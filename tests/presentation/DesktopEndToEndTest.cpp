@@ -5,6 +5,7 @@
 #include "presentation/NimbrelProcess.h"
 #include "presentation/ScreenGrab.h"
 #include "presentation/XSession.h"
+#include "support/Eventually.h"
 #include "support/HttpTestServer.h"
 #include "support/TestFiles.h"
 
@@ -42,17 +43,6 @@ Rect boundsOf(const std::vector<Rect>& windows)
         bounds = { std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
             std::max(bounds.bottom, r.bottom) };
     return bounds;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
 }
 
 const Point farAway { 1270, 1010 };

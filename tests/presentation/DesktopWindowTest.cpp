@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "presentation/NimbrelProcess.h"
 #include "presentation/XSession.h"
+#include "support/Eventually.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
@@ -45,17 +46,6 @@ std::optional<Rect> find(const std::vector<Rect>& windows, bool (*which)(const R
     if (it == windows.end())
         return std::nullopt;
     return *it;
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 30s)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
 }
 
 class DesktopWindows : public ::testing::Test
