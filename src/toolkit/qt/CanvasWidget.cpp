@@ -50,7 +50,12 @@ bool CanvasWidget::report(int code, QMouseEvent* event)
 {
     if (!m_canvas || !m_canvas->listener())
         return false;
-    QPoint p = event->position().toPoint();
+    // Measured from where the program last placed the window, not from where the server had it
+    // when the event came: during a drag the two differ by the moves still in flight, and a
+    // position taken from the server's would add that difference to every next move.
+    QPoint global = event->globalPosition().toPoint();
+    Rect bounds = m_canvas->bounds();
+    QPoint p(global.x() - bounds.left, global.y() - bounds.top);
     return m_canvas->listener()->onEvent(
         *m_canvas, static_cast<EventCode>(code), buttonState(event), packPoint(p.x(), p.y()));
 }

@@ -8,7 +8,9 @@
 #include "toolkit/qt/CanvasWidget.h"
 #include "toolkit/qt/QtCanvasPeer.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -149,6 +151,29 @@ TEST(CanvasWindow, ReportsMouseInputWithButtonStateAndClientPosition)
         EXPECT_TRUE(e.code == EventCode::MouseMove || e.code == EventCode::LeftDown
             || e.code == EventCode::LeftUp || e.code == EventCode::RightUp)
             << static_cast<int>(e.code);
+    canvas->setListener(nullptr);
+}
+
+// During a drag the program moves the window on every pointer move, and the server's events
+// still come relative to where the window was. Were the client position taken from the event,
+// a tile dragged by its left edge would add each move still in flight to the next one and run
+// off to the screen's corner.
+TEST(CanvasWindow, PointerPositionsAreMeasuredFromWhereTheProgramPlacedTheWindow)
+{
+    auto canvas = shownCanvas({ 200, 200, 400, 300 });
+    MouseRecorder recorder;
+    canvas->setListener(&recorder);
+    canvas->move(150, 200);
+    ASSERT_EQ(canvas->bounds(), (Rect { 150, 200, 350, 300 }));
+
+    // What the server sends for the pointer at (230, 240) before it has moved the window.
+    QMouseEvent lagging(QEvent::MouseMove, QPointF(30, 40), QPointF(230, 240), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QCoreApplication::sendEvent(static_cast<QtCanvasPeer*>(canvas->peer())->widget(), &lagging);
+
+    const MouseEvent* move = recorder.last(EventCode::MouseMove);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->at, (Point { 80, 40 }));
     canvas->setListener(nullptr);
 }
 
