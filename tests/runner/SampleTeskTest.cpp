@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -64,6 +70,27 @@ private:
     int m_port { 0 };
 };
 
+// The whole answer of a GET for the path from the server on 127.0.0.1: head and body.
+std::string fetchFrom(int port, const std::string& path)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                answer.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return answer;
+}
+
 TEST(SampleTesks, EverySampleRefreshesFromTheSampleServerAndOnlyStormsAlert)
 {
     TemporaryFolder folder;
@@ -89,6 +116,31 @@ TEST(SampleTesks, EverySampleRefreshesFromTheSampleServerAndOnlyStormsAlert)
         // Every item links back into the sample site.
         for (size_t i = 0; i + 1 < lines.size(); ++i)
             EXPECT_NE(lines[i].find("\"link\":\"" + origin), std::string::npos) << lines[i];
+    }
+}
+
+// Each sample names its icon; the server hands the picture over byte for byte (its address
+// filling stops at texts).
+TEST(SampleTesks, EverySampleNamesAnIconTheSampleServerServesUnchanged)
+{
+    TemporaryFolder folder;
+    SampleServer server(folder);
+    ASSERT_GT(server.port(), 0) << "the sample server did not start";
+    std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+    for (const char* name : { "harbour-news", "river-levels", "market-board", "storm-watch" }) {
+        SCOPED_TRACE(name);
+        std::string path = std::string("/icons/") + name + ".png";
+        EXPECT_NE(folder.read(std::string("tesks/") + name + ".tesk").find("<icon>" + origin + path + "</icon>"),
+            std::string::npos);
+        std::ifstream file(std::string(NIMBREL_TEST_DATA) + "/../../resources/samples/site" + path, std::ios::binary);
+        std::string picture((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_GT(picture.size(), 8u);
+        std::string answer = fetchFrom(server.port(), path);
+        EXPECT_EQ(answer.rfind("HTTP/1.0 200", 0), 0u) << answer.substr(0, 40);
+        EXPECT_NE(answer.find("Content-Type: image/png"), std::string::npos);
+        std::string::size_type body = answer.find("\r\n\r\n");
+        ASSERT_NE(body, std::string::npos);
+        EXPECT_EQ(answer.substr(body + 4), picture);
     }
 }
 

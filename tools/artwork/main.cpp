@@ -1,7 +1,8 @@
 // draw-artwork: draws every picture of Nimbrel and writes it into the source tree.
 //
-//   draw-artwork SOURCE_ROOT             writes resources/images/ (with cursors.txt) and
-//                                        resources/skins/ (skin files and their grab tiles)
+//   draw-artwork SOURCE_ROOT             writes resources/images/ (with cursors.txt),
+//                                        resources/skins/ (skin files and their grab tiles) and
+//                                        the sample Tesks' icons in resources/samples/site/icons/
 //   draw-artwork --check SOURCE_ROOT     compares those files with what it draws: fails when
 //                                        one is missing or differs (a picture edited by hand,
 //                                        or a drawing changed without redrawing)
@@ -10,6 +11,7 @@
 #include "BarPreview.h"
 #include "ContactSheet.h"
 #include "CursorArt.h"
+#include "SampleArt.h"
 #include "SideBarArt.h"
 #include "SkinArt.h"
 #include "TileArt.h"
@@ -43,7 +45,7 @@ ArtworkList imageArtwork()
 ArtworkList sheetArtwork()
 {
     ArtworkList all = imageArtwork();
-    for (ArtworkList part : { skinGrabTiles(), skinPreviews(), barPreviews(all) })
+    for (ArtworkList part : { skinGrabTiles(), skinPreviews(), barPreviews(all), sampleTeskIcons() })
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
@@ -78,6 +80,7 @@ std::vector<OutputFile> outputFiles()
     addPictures(files, "resources/skins/", skinGrabTiles());
     for (const SkinDesign& skin : skinDesigns())
         files.push_back({ "resources/skins/" + skin.name + ".skin", {}, skinFileText(skin) });
+    addPictures(files, "resources/samples/site/icons/", sampleTeskIcons());
     return files;
 }
 
