@@ -1,71 +1,12 @@
 #include "presentation/XSession.h"
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
-#include <poll.h>
-#include <spawn.h>
+#include <map>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-std::vector<std::string> environmentWith(const std::string& display)
-{
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string variable = *entry;
-        if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0
-            || variable.rfind("QT_QPA_PLATFORM=", 0) == 0)
-            continue;
-        variables.push_back(variable);
-    }
-    if (!display.empty())
-        variables.push_back("DISPLAY=" + display);
-    return variables;
-}
-
-pid_t spawn(const std::vector<std::string>& arguments, const std::string& display,
-    posix_spawn_file_actions_t* actions = nullptr)
-{
-    std::vector<std::string> variables = environmentWith(display);
-    std::vector<char*> envp;
-    for (std::string& v : variables)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return pid;
-}
-
-void stop(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
-}
 
 std::vector<std::string> split(const std::string& text)
 {
@@ -79,75 +20,18 @@ std::vector<std::string> split(const std::string& text)
 
 }
 
-XSession::XSession()
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    m_xvfb = spawn(
-        { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, "", &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p { fds[0], POLLIN, 0 };
-    char c;
-    while (::poll(&p, 1, 20'000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
-    if (m_xvfb <= 0 || number.empty()) {
-        stop(m_xvfb);
-        return;
-    }
-    m_display = ":" + number;
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    m_windowManager = spawn({ "openbox" }, m_display, &quiet);
-    posix_spawn_file_actions_destroy(&quiet);
-    // The window manager has taken over once it answers for the root window.
-    for (int i = 0; i < 300; ++i) {
-        if (xdotool("getactivewindow").find_first_not_of(" \n") != std::string::npos || i > 50)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
+XSession::XSession() = default;
 
-XSession::~XSession()
-{
-    stop(m_trayHost);
-    stop(m_windowManager);
-    stop(m_xvfb);
-}
+XSession::~XSession() = default;
 
 std::string XSession::xdotool(const std::string& arguments) const
 {
-    int fds[2];
-    if (m_display.empty() || ::pipe(fds) != 0)
+    if (!isRunning())
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = split(arguments);
     args.insert(args.begin(), "xdotool");
-    pid_t pid = spawn(args, m_display, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    if (pid > 0)
-        ::waitpid(pid, nullptr, 0);
-    return output;
+    // A search that finds nothing fails, with nothing to tell.
+    return m_desktop.run(args).value_or(std::string());
 }
 
 std::optional<Rect> XSession::geometryOf(const std::string& window) const
@@ -181,18 +65,11 @@ std::vector<Rect> XSession::visibleWindows(pid_t pid) const
 
 bool XSession::startTrayHost()
 {
-    if (m_display.empty())
+    PrivateDisplay::TrayHostOptions panel;
+    panel.atTop = false;
+    panel.height = 32;
+    if (!m_desktop.startTrayHost(panel))
         return false;
-    if (m_trayHost <= 0) {
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        m_trayHost = spawn({ "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                               "--height", "32", "--SetDockType", "true", "--expand", "true" },
-            m_display, &quiet);
-        posix_spawn_file_actions_destroy(&quiet);
-    }
     for (int i = 0; i < 200; ++i) {
         if (trayPanel())
             return true;
@@ -203,7 +80,7 @@ bool XSession::startTrayHost()
 
 std::optional<Rect> XSession::trayPanel() const
 {
-    if (m_trayHost <= 0)
+    if (!m_desktop.hasTrayHost())
         return std::nullopt;
     for (const std::string& id : split(xdotool("search --onlyvisible --class trayer"))) {
         if (std::optional<Rect> r = geometryOf(id))

@@ -8,11 +8,12 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/PrivateDisplay.h"
 #include "toolkit/Geometry.h"
 
-// A display of the test's own: Xvfb on a free display number (reported through -displayfd,
-// no TCP) with openbox as window manager, both ended with the session. Programs run with
-// DISPLAY pointing at it; xdotool moves the real pointer and reads window geometry.
+// A display of the test's own (a PrivateDisplay: Xvfb and openbox, ended with the session) for
+// tests that start Nimbrel as a program: they run it with DISPLAY pointing at it; xdotool
+// moves the real pointer and reads window geometry.
 class XSession
 {
 public:
@@ -21,13 +22,13 @@ public:
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
-    bool isRunning() const { return !m_display.empty(); }
+    bool isRunning() const { return m_desktop.isRunning(); }
     // Starts trayer as the system tray (a panel at the bottom right) and waits until its panel
     // shows; it ends with the session.
     bool startTrayHost();
     // The tray host's panel on the screen, none while it shows none.
     std::optional<Rect> trayPanel() const;
-    const std::string& display() const { return m_display; }
+    const std::string& display() const { return m_desktop.display(); }
 
     // Runs an xdotool command line (arguments split at blanks) and answers its output.
     std::string xdotool(const std::string& arguments) const;
@@ -51,8 +52,5 @@ public:
     std::optional<Rect> geometryOf(const std::string& window) const;
 
 private:
-    pid_t m_xvfb { -1 };
-    pid_t m_windowManager { -1 };
-    pid_t m_trayHost { -1 };
-    std::string m_display;
+    PrivateDisplay m_desktop;
 };

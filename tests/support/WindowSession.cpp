@@ -1,34 +1,21 @@
 #include "support/WindowSession.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace {
-
-std::vector<char*> argv(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> list;
-    for (const std::string& a : arguments)
-        list.push_back(const_cast<char*>(a.c_str()));
-    list.push_back(nullptr);
-    return list;
-}
 
 uint64_t parseWindow(const std::string& text)
 {
     return std::strtoull(text.c_str(), nullptr, 0);
+}
+
+PrivateDisplay::Options displayOptions(const WindowSession::Options& options)
+{
+    PrivateDisplay::Options display;
+    display.width = options.width;
+    display.height = options.height;
+    return display;
 }
 
 }
@@ -38,173 +25,34 @@ WindowSession::WindowSession()
 { }
 
 WindowSession::WindowSession(const Options& options)
+    : m_desktop(displayOptions(options))
 {
     if (const char* display = std::getenv("DISPLAY")) {
         m_hadDisplay = true;
         m_previousDisplay = display;
     }
-    start(options);
+    if (!m_desktop.display().empty())
+        setenv("DISPLAY", m_desktop.display().c_str(), 1);
+    m_running = m_desktop.isRunning() && (!options.trayHost || m_desktop.startTrayHost({}));
 }
 
 WindowSession::~WindowSession()
 {
-    stop();
     if (m_hadDisplay)
         setenv("DISPLAY", m_previousDisplay.c_str(), 1);
     else
         unsetenv("DISPLAY");
 }
 
-pid_t WindowSession::spawn(const std::vector<std::string>& arguments)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The servers' chatter stays out of the test output.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    auto list = argv(arguments);
-    int result = posix_spawnp(&pid, list[0], &actions, nullptr, list.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        return -1;
-    m_children.push_back(pid);
-    return pid;
-}
-
-void WindowSession::start(const Options& options)
-{
-    // Xvfb writes its display number to the pipe once it accepts connections.
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        m_failure = "no pipe";
-        return;
-    }
-    fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-    std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    pid_t server = spawn({ "Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
-        "-nolisten", "tcp", "-noreset" });
-    close(pipeFds[1]);
-    if (server < 0) {
-        close(pipeFds[0]);
-        m_failure = "Xvfb could not start (package xvfb)";
-        return;
-    }
-    std::string number;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        pollfd fd { pipeFds[0], POLLIN, 0 };
-        if (poll(&fd, 1, 200) <= 0)
-            continue;
-        char c = 0;
-        ssize_t n = read(pipeFds[0], &c, 1);
-        if (n <= 0 || c == '\n')
-            break;
-        number += c;
-    }
-    close(pipeFds[0]);
-    if (number.empty()) {
-        m_failure = "Xvfb gave no display number";
-        return;
-    }
-    m_display = ":" + number;
-    setenv("DISPLAY", m_display.c_str(), 1);
-
-    if (spawn({ "openbox", "--sm-disable" }) < 0) {
-        m_failure = "openbox could not start (package openbox)";
-        return;
-    }
-    if (!waitUntil({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, "window id", std::chrono::seconds(30))) {
-        m_failure = "openbox did not come up";
-        return;
-    }
-    if (options.trayHost) {
-        if (spawn({ "trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                "--SetDockType", "true", "--expand", "true" })
-            < 0) {
-            m_failure = "trayer could not start (package trayer)";
-            return;
-        }
-        // The tray host's window appears once it owns the tray selection.
-        auto ownerKnown = [this] {
-            auto out = run({ "xdotool", "search", "--classname", "trayer" });
-            return out && !out->empty();
-        };
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!ownerKnown()) {
-            if (std::chrono::steady_clock::now() > limit) {
-                m_failure = "trayer did not come up";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    m_running = true;
-}
-
-void WindowSession::stop()
-{
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        kill(*it, SIGTERM);
-        int status = 0;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (waitpid(*it, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(*it, SIGKILL);
-                waitpid(*it, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    m_children.clear();
-    m_running = false;
-}
-
 std::optional<std::string> WindowSession::run(const std::vector<std::string>& arguments) const
 {
-    int out[2];
-    if (pipe(out) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    auto list = argv(arguments);
-    int spawned = posix_spawnp(&pid, list[0], &actions, nullptr, list.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
+    return m_desktop.run(arguments);
 }
 
 bool WindowSession::waitUntil(const std::vector<std::string>& arguments, const std::string& needle,
     std::chrono::milliseconds limit) const
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        auto out = run(arguments);
-        if (out && out->find(needle) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return false;
+    return m_desktop.waitUntil(arguments, needle, limit);
 }
 
 bool WindowSession::movePointer(int x, int y) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include "support/PrivateDisplay.h"
 
 #include <chrono>
 #include <cstdint>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-// A private X display for tests that need real windows: Xvfb on a display number it picks
-// itself (-displayfd), openbox as window manager and, when asked, a tray host. Helpers drive
-// the pointer and keyboard (xdotool) and read what the X server knows (xprop, xwininfo).
+// A private X display for tests that need real windows (a PrivateDisplay: Xvfb, openbox and,
+// when asked, a tray host), made this process's DISPLAY while it lives. Helpers drive the
+// pointer and keyboard (xdotool) and read what the X server knows (xprop, xwininfo).
 // Everything it started is stopped when it goes. Not for use from several threads.
 class WindowSession
 {
@@ -31,9 +31,9 @@ public:
     // Whether the display and the window manager (and the tray host) are up.
     bool isRunning() const { return m_running; }
     // ":N"; also put in DISPLAY by the constructor.
-    const std::string& display() const { return m_display; }
+    const std::string& display() const { return m_desktop.display(); }
     // What went wrong while starting, for the test's message.
-    const std::string& failure() const { return m_failure; }
+    const std::string& failure() const { return m_desktop.failure(); }
 
     // Runs a program of the X tools against this display; its standard output, none when it
     // could not run or failed.
@@ -69,17 +69,11 @@ public:
     bool waitForWindow(uint64_t window, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
 private:
-    void start(const Options&);
-    // Starts a server program of the session (its output discarded); -1 when it could not start.
-    pid_t spawn(const std::vector<std::string>& arguments);
     bool waitUntil(const std::vector<std::string>& arguments, const std::string& needle,
         std::chrono::milliseconds limit) const;
-    void stop();
 
+    PrivateDisplay m_desktop;
     bool m_running { false };
-    std::string m_display;
-    std::string m_failure;
     std::string m_previousDisplay;
     bool m_hadDisplay { false };
-    std::vector<pid_t> m_children; // started last first: stopped in reverse order
 };

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "support/PrivateDisplay.h"
+
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 class QApplication;
 
-// A desktop of the tests' own for the tray: Xvfb on a free display, openbox as the window
-// manager, and on request trayer as the system tray. Made once for the test program, with
-// the Qt application on that display; everything ends when the program's tests end.
+// A desktop of the tests' own for the tray (a PrivateDisplay: Xvfb, openbox, and on request
+// trayer as the system tray). Made once for the test program, with the Qt application on that
+// display; everything ends when the program's tests end.
 class TrayDesktop
 {
 public:
@@ -30,9 +32,7 @@ public:
 private:
     TrayDesktop() = default;
 
-    pid_t m_server { -1 };
-    pid_t m_windowManager { -1 };
-    pid_t m_trayHost { -1 };
+    std::unique_ptr<PrivateDisplay> m_desktop;
     std::string m_display;
     QApplication* m_application { nullptr };
 };
