@@ -159,6 +159,21 @@ TEST(DrawText, ShowsAmpersandsAndAnyScript)
         font.textSize("\xD0\x9D\xD0\xBE").width, font.textSize("\xC3\x90\xC2\x9D\xC3\x90\xC2\xBE").width);
 }
 
+// Headlines carry emoji; drawn in black, a picture in colour shows that a font drew it and not
+// a box (the program's packages bring a colour emoji font).
+TEST(DrawText, AnEmojiDrawsAsItsColouredPicture)
+{
+    Font font("Verdana", 8);
+    const QImage image = textCanvas(font, "\xF0\x9F\x8C\x8A", 30, 20, TextWrap::SingleLine).image();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb c = image.pixel(x, y);
+            coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+        }
+    EXPECT_GT(coloured, 10);
+}
+
 TEST(DrawText, IsDrawnAtTheDeviceResolution)
 {
     Font font("Verdana", 8);
