@@ -12,6 +12,9 @@ RequestWatchdog::RequestWatchdog()
 RequestWatchdog::~RequestWatchdog()
 {
     stop();
+    std::lock_guard guard(m_clientsMutex);
+    for (WatchdogClient* client : m_clients)
+        client->attachWaker({});
 }
 
 void RequestWatchdog::add(WatchdogClient* client)
@@ -20,12 +23,14 @@ void RequestWatchdog::add(WatchdogClient* client)
         return;
     std::lock_guard guard(m_clientsMutex);
     m_clients.push_back(client);
+    client->attachWaker([this] { m_loop.wake(); });
 }
 
 void RequestWatchdog::remove(WatchdogClient* client)
 {
     std::lock_guard guard(m_clientsMutex);
-    std::erase(m_clients, client);
+    if (std::erase(m_clients, client) > 0)
+        client->attachWaker({});
 }
 
 void RequestWatchdog::begin(WorkerThread&)
@@ -35,10 +40,12 @@ void RequestWatchdog::begin(WorkerThread&)
 
 void RequestWatchdog::run()
 {
-    m_loop.run([this] { tickClients(); });
+    m_loop.runScheduled([this] {
+        return std::chrono::milliseconds(tickClients() ? idleSleepMs : periodMs);
+    });
 }
 
-void RequestWatchdog::tickClients()
+bool RequestWatchdog::tickClients()
 {
     std::lock_guard guard(m_clientsMutex);
     // Indexing tolerates a client that removes itself during its tick.
@@ -48,6 +55,7 @@ void RequestWatchdog::tickClients()
         if (i < m_clients.size() && m_clients[i] != client)
             --i;
     }
+    return std::all_of(m_clients.begin(), m_clients.end(), [](const WatchdogClient* c) { return c->isIdle(); });
 }
 
 void RequestWatchdog::stop()

@@ -14,6 +14,9 @@ void HttpWatch::watch(WatchedRequest& request)
 {
     std::lock_guard guard(m_mutex);
     m_requests.push_back(&request);
+    // Called under the lock, so that a watchdog detaching (and going) waits for the call.
+    if (m_wake)
+        m_wake();
 }
 
 void HttpWatch::unwatch(WatchedRequest& request)
@@ -29,4 +32,16 @@ void HttpWatch::tick(uint32_t now)
         if (!request->isCut() && request->mustCut(now))
             request->cut();
     }
+}
+
+bool HttpWatch::isIdle() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_requests.empty();
+}
+
+void HttpWatch::attachWaker(std::function<void()> wake)
+{
+    std::lock_guard guard(m_mutex);
+    m_wake = std::move(wake);
 }

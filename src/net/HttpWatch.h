@@ -2,6 +2,7 @@
 
 #include "core/RequestWatchdog.h"
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -9,7 +10,7 @@ class WatchedRequest;
 
 // The HTTP client's side of the request watchdog: the requests in flight. Every 100 ms the
 // RequestWatchdog it was joined to calls tick, which cuts each request that was aborted or has
-// waited too long for its response head. Whoever builds the watchdog lists this client among
+// waited too long for its response head; with none in flight the watchdog sleeps. Whoever builds the watchdog lists this client among
 // its clients (Workers); without a watchdog, requests are not cut from outside.
 class HttpWatch final : public WatchdogClient
 {
@@ -20,10 +21,14 @@ public:
     void unwatch(WatchedRequest&);
 
     void tick(uint32_t now) override;
+    // Idle with no request in flight; watching one wakes the watchdog.
+    bool isIdle() const override;
+    void attachWaker(std::function<void()>) override;
 
 private:
     HttpWatch() = default;
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<WatchedRequest*> m_requests;
+    std::function<void()> m_wake;
 };

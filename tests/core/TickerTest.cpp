@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -212,6 +213,82 @@ TEST_F(TickerTest, TheRequestWatchdogCallsItsClientsUntilStopped)
     int ticks = client.ticks();
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(client.ticks(), ticks);
+}
+
+namespace {
+
+// A watchdog client with or without work, that wakes its watchdog when work comes.
+class SleepyClient final : public WatchdogClient
+{
+public:
+    void tick(uint32_t) override
+    {
+        std::lock_guard guard(m_mutex);
+        ++m_ticks;
+        m_changed.notify_all();
+    }
+    bool isIdle() const override
+    {
+        std::lock_guard guard(m_mutex);
+        return !m_busy;
+    }
+    void attachWaker(std::function<void()> wake) override
+    {
+        std::lock_guard guard(m_mutex);
+        m_wake = std::move(wake);
+    }
+    void setBusy(bool busy)
+    {
+        std::lock_guard guard(m_mutex);
+        m_busy = busy;
+        if (busy && m_wake)
+            m_wake();
+    }
+    bool hasWaker()
+    {
+        std::lock_guard guard(m_mutex);
+        return static_cast<bool>(m_wake);
+    }
+    int ticks()
+    {
+        std::lock_guard guard(m_mutex);
+        return m_ticks;
+    }
+    bool waitForTicks(int ticks, std::chrono::milliseconds limit)
+    {
+        std::unique_lock guard(m_mutex);
+        return m_changed.wait_for(guard, limit, [&] { return m_ticks >= ticks; });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_wake;
+    bool m_busy { false };
+    int m_ticks { 0 };
+};
+
+}
+
+TEST_F(TickerTest, TheRequestWatchdogSleepsWhileNoClientHasWorkAndWakesWhenOneHas)
+{
+    RequestWatchdog watchdog;
+    SleepyClient client;
+    watchdog.add(&client);
+    EXPECT_TRUE(client.hasWaker());
+    m_pool->post(&watchdog);
+    ASSERT_TRUE(client.waitForTicks(1, 5s));
+    // Idle: no tick for many periods.
+    std::this_thread::sleep_for(std::chrono::milliseconds(RequestWatchdog::periodMs * 6));
+    EXPECT_EQ(client.ticks(), 1);
+
+    // Work wakes it at once (well before the idle sleep ends), and it ticks every period again.
+    client.setBusy(true);
+    EXPECT_TRUE(client.waitForTicks(4, 5s));
+    client.setBusy(false);
+    watchdog.stop();
+    watchdog.remove(&client);
+    EXPECT_FALSE(client.hasWaker());
 }
 
 TEST(Workers, StartTheirPeriodicJobsOnceAndStopEverythingWhenTheyGo)
