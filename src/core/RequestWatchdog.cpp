@@ -40,9 +40,7 @@ void RequestWatchdog::begin(WorkerThread&)
 
 void RequestWatchdog::run()
 {
-    m_loop.runScheduled([this] {
-        return std::chrono::milliseconds(tickClients() ? idleSleepMs : periodMs);
-    });
+    m_loop.runScheduled([this] { return std::chrono::milliseconds(tickClients() ? idleSleepMs : periodMs); });
 }
 
 bool RequestWatchdog::tickClients()
@@ -55,7 +53,8 @@ bool RequestWatchdog::tickClients()
         if (i < m_clients.size() && m_clients[i] != client)
             --i;
     }
-    return std::all_of(m_clients.begin(), m_clients.end(), [](const WatchdogClient* c) { return c->isIdle(); });
+    return std::all_of(
+        m_clients.begin(), m_clients.end(), [](const WatchdogClient* c) { return c->isIdle(); });
 }
 
 void RequestWatchdog::stop()

@@ -10,8 +10,8 @@ class WatchedRequest;
 
 // The HTTP client's side of the request watchdog: the requests in flight. Every 100 ms the
 // RequestWatchdog it was joined to calls tick, which cuts each request that was aborted or has
-// waited too long for its response head; with none in flight the watchdog sleeps. Whoever builds the watchdog lists this client among
-// its clients (Workers); without a watchdog, requests are not cut from outside.
+// waited too long for its response head; with none in flight the watchdog sleeps. Whoever builds the watchdog
+// lists this client among its clients (Workers); without a watchdog, requests are not cut from outside.
 class HttpWatch final : public WatchdogClient
 {
 public:
