@@ -146,6 +146,11 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
         notice("no display found (DISPLAY is not set); running without windows");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // Tiles repaint small areas many times a second. Through shared memory Qt waits for a round
+    // trip to the X server before each repaint of an area it flushed (and the server's answer
+    // wakes its event thread); sent over the connection instead, a repaint costs no round trip
+    // and less time. A value the user set stays.
+    ::setenv("QT_XCB_NO_MITSHM", "1", 0);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Nimbrel");

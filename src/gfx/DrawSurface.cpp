@@ -139,6 +139,23 @@ void DrawSurface::clearClip()
         m_painter->setClipping(false);
 }
 
+void DrawSurface::setPaintArea(int left, int top, int right, int bottom)
+{
+    m_hasPaintArea = true;
+    m_areaLeft = left;
+    m_areaTop = top;
+    m_areaRight = right;
+    m_areaBottom = bottom;
+}
+
+bool DrawSurface::showsAny(int left, int top, int right, int bottom) const
+{
+    if (!m_hasPaintArea)
+        return right > left && bottom > top;
+    return std::max(left, m_areaLeft) < std::min(right, m_areaRight)
+        && std::max(top, m_areaTop) < std::min(bottom, m_areaBottom);
+}
+
 void DrawSurface::fill(Colour colour, int left, int top, int right, int bottom)
 {
     if (right <= left || bottom <= top)

@@ -49,6 +49,13 @@ public:
     void clipTo(int left, int top, int right, int bottom);
     void clearClip();
 
+    // The part of the surface this paint shows: a window repaints only what changed and clips
+    // everything else away, so painters may skip what lies wholly outside. The whole surface
+    // until set.
+    void setPaintArea(int left, int top, int right, int bottom);
+    // Whether drawing in the rectangle can change what this paint shows.
+    bool showsAny(int left, int top, int right, int bottom) const;
+
     // Outline in the pen's colour along the rectangle's edge pixels, inside filled with the
     // brush's (the whole rectangle when there is no pen).
     void rectangle(int left, int top, int right, int bottom);
@@ -94,4 +101,9 @@ private:
     Colour m_textColour;
     uint64_t m_fontSerial { 0 };
     bool m_textPenSet { false };
+    bool m_hasPaintArea { false };
+    int m_areaLeft { 0 };
+    int m_areaTop { 0 };
+    int m_areaRight { 0 };
+    int m_areaBottom { 0 };
 };

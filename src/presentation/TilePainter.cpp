@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ struct SlotDrawing
 
     void draw(DrawSurface& surface, int left, int top) const
     {
+        if (!surface.showsAny(left, top, left + size.width, top + size.height))
+            return;
         if (picture)
             picture->draw(surface, left, top);
         else if (text)
@@ -164,10 +167,41 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Measuring a text shapes it anew each time; the unread count is placed at every scroll step
+// while it seldom changes. Entries are known by the font's serial and the text.
+class TilePainter::TextSizes
+{
+public:
+    Size measure(const Font& font, const std::string& text)
+    {
+        auto found = std::find_if(m_entries.begin(), m_entries.end(),
+            [&](const Entry& e) { return e.fontSerial == font.serial() && e.text == text; });
+        if (found != m_entries.end())
+            return found->size;
+        if (m_entries.size() >= MaxEntries)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back(Entry { font.serial(), text, font.textSize(text) });
+        return m_entries.back().size;
+    }
+
+private:
+    static constexpr size_t MaxEntries = 8;
+
+    struct Entry
+    {
+        uint64_t fontSerial;
+        std::string text;
+        Size size;
+    };
+
+    std::vector<Entry> m_entries;
+};
+
 TilePainter::TilePainter(const TileResources& resources, const SkinRegistry& skins)
     : m_resources(resources)
     , m_skins(skins)
     , m_backgrounds(std::make_unique<Backgrounds>())
+    , m_textSizes(std::make_unique<TextSizes>())
 { }
 
 TilePainter::~TilePainter() = default;
@@ -195,6 +229,8 @@ struct TileCanvas
     const Font& normalFont;
     const Font& boldFont;
     const TileResources& resources;
+    // Measures short texts that most paints repeat.
+    const std::function<Size(const Font&, const std::string&)>& measure;
 };
 
 int unreadCount(const TileContent& content)
@@ -246,7 +282,7 @@ void paintIcon(const TileCanvas& tile, const TileContent& content, bool jobsQueu
 void paintUnreadCount(const TileCanvas& tile, const TileAppearance& appearance, int unread)
 {
     const std::string count = unread > 99 ? std::string(">") : std::to_string(unread);
-    const Size size = tile.boldFont.textSize(count);
+    const Size size = tile.measure(tile.boldFont, count);
     int left = tile.x + (CellSize - size.width) / 2;
     int top = tile.y + tile.band + CellSize + (CellSize - size.height) / 2 - tile.compactLift;
     if (tile.compact) {
@@ -255,7 +291,8 @@ void paintUnreadCount(const TileCanvas& tile, const TileAppearance& appearance, 
     } else if (appearance.iconHidden) {
         top += 5 - CellSize;
     }
-    tile.surface.drawText(count, left, top, left + size.width, top + size.height);
+    if (tile.surface.showsAny(left, top, left + size.width, top + size.height))
+        tile.surface.drawText(count, left, top, left + size.width, top + size.height);
 }
 
 // The badge, or the unread count in its place.
@@ -337,9 +374,11 @@ void paintActivity(const TileCanvas& tile, const TileContent& content, const Til
         strip = tile.resources.orangeStrip();
         break;
     }
-    if (strip) {
-        strip->drawPart(tile.surface, tile.x + tile.w - 10, tile.y + 1,
-            ActivityFrameWidth * appearance.activityFrame, 0, ActivityFrameWidth, ActivityFrameHeight);
+    const int left = tile.x + tile.w - 10;
+    const int top = tile.y + 1;
+    if (strip && tile.surface.showsAny(left, top, left + ActivityFrameWidth, top + ActivityFrameHeight)) {
+        strip->drawPart(tile.surface, left, top, ActivityFrameWidth * appearance.activityFrame, 0,
+            ActivityFrameWidth, ActivityFrameHeight);
     }
 }
 
@@ -414,8 +453,10 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
     const Skin& skin = m_skins.current();
     const SkinSet set = content.isFresh() ? SkinSet::Fresh : SkinSet::Stale;
     const int band = skin.bandHeight(set);
+    const std::function<Size(const Font&, const std::string&)> measure
+        = [this](const Font& font, const std::string& text) { return m_textSizes->measure(font, text); };
     const TileCanvas tile { surface, x, y, width, height, skin.colours(set), band, isCompact(height),
-        (band + 4) / 2, m_resources.normalFont(), m_resources.boldFont(), m_resources };
+        (band + 4) / 2, m_resources.normalFont(), m_resources.boldFont(), m_resources, measure };
 
     // Pass 1: the background and the band.
     const Image* bandImage = skin.grabTile(set);
@@ -451,6 +492,9 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
     // Pass 7: the item area, right of the shown slots.
     const int left = itemsLeft(height, appearance);
     if (width <= left)
+        return result;
+    // A paint of the band or the slots alone leaves the items, and the lines kept for them, be.
+    if (!surface.showsAny(x + left, y + ItemAreaTop, x + width - 2, y + height - 2))
         return result;
     surface.setTextColor(tile.colours.text);
     surface.clipTo(x + left, y + ItemAreaTop, x + width - 2, y + height - 2);

@@ -31,9 +31,12 @@ public:
 
 private:
     class Backgrounds;
+    class TextSizes;
 
     const TileResources& m_resources;
     const SkinRegistry& m_skins;
     // The gradient and band of the last few tile sizes and skins: most tiles share one.
     std::unique_ptr<Backgrounds> m_backgrounds;
+    // The sizes of the short texts each paint places (the unread count).
+    std::unique_ptr<TextSizes> m_textSizes;
 };

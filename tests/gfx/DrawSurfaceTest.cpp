@@ -205,6 +205,34 @@ TEST(DrawSurfaceClip, ReplacesTheClippingAndCanClearIt)
     EXPECT_EQ(canvas.at(3, 3), Red);
 }
 
+TEST(DrawSurfacePaintArea, TellsWhichRectanglesTheAreaShows)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    QPainter painter(&image);
+    DrawSurface surface(painter);
+    // Until an area is set the whole surface shows: any rectangle with pixels.
+    EXPECT_TRUE(surface.showsAny(-50, -50, -40, -40));
+    EXPECT_FALSE(surface.showsAny(5, 5, 5, 9));
+    surface.setPaintArea(4, 6, 10, 12);
+    struct Case
+    {
+        int left, top, right, bottom;
+        bool shown;
+    } cases[] = {
+        { 0, 0, 20, 20, true }, // covers it
+        { 5, 7, 6, 8, true }, // inside
+        { 9, 11, 15, 15, true }, // shares its last pixel
+        { 10, 6, 15, 12, false }, // starts at its right edge
+        { 0, 0, 4, 20, false }, // ends at its left edge
+        { 4, 12, 10, 14, false }, // just below
+        { 4, 0, 10, 6, false }, // just above
+        { 6, 8, 6, 10, false }, // no pixels
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(surface.showsAny(c.left, c.top, c.right, c.bottom), c.shown)
+            << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+}
+
 TEST(DrawSurfaceGradient, InterpolatesTheHueRowByRowWithoutWrapping)
 {
     // Red (hue 0) to blue (hue 240) over five rows passes through yellow, green and cyan,

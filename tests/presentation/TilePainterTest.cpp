@@ -10,12 +10,14 @@
 #include "presentation/TileResources.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -654,6 +656,79 @@ TEST_F(TilePainterTest, ALineKeptBetweenPaintsShowsWhatDrawingItAfreshWould)
             // About the lines that show, never the whole list.
             EXPECT_LE(lines.size(), 5u) << step.change;
             EXPECT_GE(lines.size(), 3u) << step.change;
+        }
+    }
+}
+
+TEST_F(TilePainterTest, AFrameRepaintedInPartShowsWhatAWholePaintOfTheSameStateShows)
+{
+    // A window shows the new paint only inside the area it asked for; the rest stays as the
+    // previous frame left it.
+    struct Case
+    {
+        const char* step;
+        int height;
+        std::function<void(TileAppearance&)> before;
+        std::function<void(TileAppearance&)> after;
+        Area area; // logical pixels
+    };
+    const Case cases[] = {
+        { "a pixel down the list", 52, [](TileAppearance& a) { a.scrollY = -3; },
+            [](TileAppearance& a) { a.scrollY = -4; }, { 26, 7, 180, 50 } },
+        { "across an item's edge", 52, [](TileAppearance& a) { a.scrollY = -13; },
+            [](TileAppearance& a) { a.scrollY = -14; }, { 26, 7, 180, 50 } },
+        { "round to the first item", 52, [](TileAppearance& a) { a.scrollY = -139; },
+            [](TileAppearance& a) { a.scrollY = 0; }, { 26, 7, 180, 50 } },
+        { "a compact tile", 26,
+            [](TileAppearance& a) {
+                a.viewHeight = 17;
+                a.scrollY = -5;
+            },
+            [](TileAppearance& a) {
+                a.viewHeight = 17;
+                a.scrollY = -6;
+            },
+            { 52, 7, 180, 24 } },
+        { "the activity strip's next frame", 52, [](TileAppearance& a) { a.activityFrame = 3; },
+            [](TileAppearance& a) { a.activityFrame = 4; }, { 156, 0, 182, 13 } },
+    };
+    FakeTileContent content;
+    for (int i = 0; i < 10; ++i)
+        content.items.push_back({ "Headline " + std::to_string(i) + " of the harbour board", {} });
+    content.items[2].state.visited = true;
+    content.items[4].state.bold = true;
+    content.currentActivity = TileActivity::Running;
+    for (double ratio : { 1.0, 2.0 }) {
+        for (const Case& c : cases) {
+            TextLineCache lines;
+            content.lines = &lines;
+            TileAppearance before = tall(), after = tall();
+            c.before(before);
+            c.after(after);
+            const TestCanvas previous = paint(content, before, 182, c.height, ratio);
+            const size_t keptLines = lines.size();
+            TestCanvas partial = previous;
+            partial.paint([&](DrawSurface& surface) {
+                surface.setPaintArea(c.area.left, c.area.top, c.area.right, c.area.bottom);
+                painter.paint(surface, 0, 0, 182, c.height, content, after);
+            });
+            TestCanvas shown = previous;
+            shown.paint([&](DrawSurface& surface) {
+                const QRectF logical(
+                    c.area.left, c.area.top, c.area.right - c.area.left, c.area.bottom - c.area.top);
+                const QRectF device(logical.topLeft() * ratio, logical.size() * ratio);
+                surface.painter().setCompositionMode(QPainter::CompositionMode_Source);
+                surface.painter().drawImage(logical, partial.image(), device);
+            });
+            content.lines = nullptr;
+            const TestCanvas whole = paint(content, after, 182, c.height, ratio);
+            const Area everything { 0, 0, int(182 * ratio), int(c.height * ratio) };
+            EXPECT_TRUE(differences(shown, whole, everything).empty()) << c.step << " at ratio " << ratio;
+            // The frame differs where the area is: the case moves something.
+            EXPECT_FALSE(differences(previous, whole, everything).empty()) << c.step << " at ratio " << ratio;
+            if (c.area.top == 0)
+                EXPECT_EQ(lines.size(), keptLines)
+                    << c.step << ": a paint beside the items keeps their lines";
         }
     }
 }

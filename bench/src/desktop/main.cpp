@@ -296,7 +296,21 @@ struct Usage
 {
     double cpuSeconds { 0 };
     long uiSwitches { 0 };
+    // Every thread's switches: the X event reader and the workers wake too.
+    long allSwitches { 0 };
 };
+
+long switchesIn(const std::string& statusPath)
+{
+    std::ifstream status(statusPath);
+    std::string line;
+    long switches = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            switches += std::stol(line.substr(line.find(':') + 1));
+    }
+    return switches;
+}
 
 Usage usageOf(pid_t pid)
 {
@@ -314,11 +328,11 @@ Usage usageOf(pid_t pid)
         usage.cpuSeconds = double(std::stol(fields[11]) + std::stol(fields[12])) / double(::sysconf(_SC_CLK_TCK));
     // The user-interface thread is the process's first thread: each switch away from it is one
     // sleep ended by a wake-up (or a preemption).
-    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-            usage.uiSwitches += std::stol(line.substr(line.find(':') + 1));
-    }
+    fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    usage.uiSwitches = switchesIn((tasks / std::to_string(pid) / "status").string());
+    std::error_code ignored;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, ignored))
+        usage.allSwitches += switchesIn((task.path() / "status").string());
     return usage;
 }
 
@@ -378,6 +392,7 @@ struct Load
 {
     double cpuShare;
     double wakeUpsPerSecond;
+    double allWakeUpsPerSecond;
 };
 
 Load loadOver(pid_t pid, double seconds)
@@ -387,7 +402,8 @@ Load loadOver(pid_t pid, double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     Usage after = usageOf(pid);
     double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    return { (after.cpuSeconds - before.cpuSeconds) / wall, double(after.uiSwitches - before.uiSwitches) / wall };
+    return { (after.cpuSeconds - before.cpuSeconds) / wall, double(after.uiSwitches - before.uiSwitches) / wall,
+        double(after.allSwitches - before.allSwitches) / wall };
 }
 
 double median(std::vector<double> values)
@@ -411,19 +427,35 @@ int main(int argc, char** argv)
     std::string nimbrel = std::getenv("NIMBREL_BIN") ? std::getenv("NIMBREL_BIN") : binDir + "/nimbrel";
     std::string bare = binDir + "/bench_desktop_bare";
     double idleSeconds = 60, scrollSeconds = 30;
-    int starts = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int starts = 3, scrollRuns = 3;
+    // Phases to run: all, or the one --only names (idle and memory share their run).
+    const std::vector<std::string> phases { "start", "idle", "memory", "autoscroll" };
+    std::string only;
+    bool usage = argc % 2 == 0;
+    for (int i = 1; i + 1 < argc && !usage; i += 2) {
         if (!std::strcmp(argv[i], "--idle-seconds"))
             idleSeconds = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--autoscroll-seconds"))
             scrollSeconds = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--autoscroll-runs"))
+            scrollRuns = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--starts"))
             starts = std::max(1, std::atoi(argv[i + 1]));
-        else {
-            std::fprintf(stderr, "usage: bench_desktop [--idle-seconds S] [--autoscroll-seconds S] [--starts N]\n");
-            return 2;
-        }
+        else if (!std::strcmp(argv[i], "--only")
+            && std::find(phases.begin(), phases.end(), argv[i + 1]) != phases.end())
+            only = argv[i + 1];
+        else
+            usage = true;
     }
+    if (usage) {
+        std::fprintf(stderr,
+            "usage: bench_desktop [--only start|idle|memory|autoscroll] [--idle-seconds S] [--autoscroll-seconds S]\n"
+            "                     [--autoscroll-runs N] [--starts N]\n");
+        return 2;
+    }
+    const bool runStart = only.empty() || only == "start";
+    const bool runIdle = only.empty() || only == "idle" || only == "memory";
+    const bool runScroll = only.empty() || only == "autoscroll";
     Display display;
     if (display.name().empty()) {
         std::fprintf(stderr, "bench_desktop: Xvfb did not start\n");
@@ -433,7 +465,7 @@ int main(int argc, char** argv)
     std::printf("nimbrel: %s\n", nimbrel.c_str());
 
     // Start: 100 Tesks of 200 items each, against 100 bare windows; alternating runs, medians.
-    {
+    if (runStart) {
         std::vector<double> ours, theirs;
         for (int run = 0; run < starts; ++run) {
             Home home(100, false, false);
@@ -457,7 +489,7 @@ int main(int argc, char** argv)
 
     long barePeak = 0;
     std::map<std::string, long> bareResident;
-    {
+    if (runIdle) {
         Home home(50, false, false);
         pid_t pid = -1;
         if (!timeToPainted(display, pid, home.bareArguments(bare), { "DISPLAY=" + display.name() }, home.tiles)) {
@@ -471,7 +503,7 @@ int main(int argc, char** argv)
     }
 
     // Idle and memory: 50 tiles, nothing hovered, autoscroll off, no refresh due.
-    {
+    if (runIdle) {
         Home home(50, false, false);
         pid_t pid = -1;
         if (!timeToPainted(display, pid, { nimbrel }, home.environment(display.name()), home.tiles)) {
@@ -496,8 +528,9 @@ int main(int argc, char** argv)
         stop(pid);
     }
 
-    // Autoscroll: the same 50 tiles with unread items.
-    {
+    // Autoscroll: the same 50 tiles with unread items; the median of a few windows of time, each
+    // printed, as a busy machine disturbs single windows.
+    if (runScroll) {
         Home home(50, true, true);
         pid_t pid = -1;
         if (!timeToPainted(display, pid, { nimbrel }, home.environment(display.name()), home.tiles)) {
@@ -505,10 +538,20 @@ int main(int argc, char** argv)
             return 1;
         }
         std::this_thread::sleep_for(startupRefreshes);
-        Load scroll = loadOver(pid, scrollSeconds);
-        std::printf("autoscroll, 50 tiles with unread items, %.0f s: %.3f %% of one core (goal at most 2 %%: %s); "
-                    "user-interface thread wake-ups %.1f per second\n",
-            scrollSeconds, scroll.cpuShare * 100, verdict(scroll.cpuShare <= 0.02), scroll.wakeUpsPerSecond);
+        std::vector<double> shares, uiWakeUps, allWakeUps;
+        std::printf("  autoscroll runs (%% of one core):");
+        for (int run = 0; run < scrollRuns; ++run) {
+            Load scroll = loadOver(pid, scrollSeconds);
+            shares.push_back(scroll.cpuShare);
+            uiWakeUps.push_back(scroll.wakeUpsPerSecond);
+            allWakeUps.push_back(scroll.allWakeUpsPerSecond);
+            std::printf(" %.3f", scroll.cpuShare * 100);
+        }
+        std::printf("\n");
+        double share = median(shares);
+        std::printf("autoscroll, 50 tiles with unread items, median of %d x %.0f s: %.3f %% of one core "
+                    "(goal at most 2 %%: %s); user-interface thread wake-ups %.1f per second, all threads %.1f\n",
+            scrollRuns, scrollSeconds, share * 100, verdict(share <= 0.02), median(uiWakeUps), median(allWakeUps));
         stop(pid);
     }
     return 0;

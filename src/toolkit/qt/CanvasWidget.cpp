@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -37,12 +38,15 @@ CanvasWidget::CanvasWidget(Canvas& canvas)
     setCursor(Qt::ArrowCursor);
 }
 
-void CanvasWidget::paintEvent(QPaintEvent*)
+void CanvasWidget::paintEvent(QPaintEvent* event)
 {
     if (!m_canvas || !m_canvas->painter())
         return;
     QPainter painter(this);
     DrawSurface surface(painter);
+    // Qt shows only the event's region of this paint: the painter may skip the rest.
+    const QRect area = event->rect();
+    surface.setPaintArea(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
     m_canvas->paintWindow(surface, width(), height());
 }
 
