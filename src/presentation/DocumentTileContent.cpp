@@ -7,11 +7,12 @@
 #include "gfx/ImageStore.h"
 #include "script/TeskScriptRuntime.h"
 
-DocumentTileContent::DocumentTileContent(
-    const TeskDocument& document, const ImageStore* images, TextLineCache* lines)
+DocumentTileContent::DocumentTileContent(const TeskDocument& document, const ImageStore* images,
+    TextLineCache* lines, std::function<void(TeskItem&)> measure)
     : m_document(document)
     , m_images(images)
     , m_lines(lines)
+    , m_measure(std::move(measure))
 { }
 
 bool DocumentTileContent::isFresh() const
@@ -101,7 +102,9 @@ TileItemState DocumentTileContent::itemState(int index) const
 
 std::optional<Size> DocumentTileContent::knownItemSize(int index) const
 {
-    const TeskItem* item = m_document.visibleItems().at(static_cast<uint32_t>(index));
+    TeskItem* item = m_document.visibleItems().at(static_cast<uint32_t>(index));
+    if (item && !item->sizeValid() && m_measure)
+        m_measure(*item);
     if (!item || !item->sizeValid())
         return std::nullopt;
     TeskItem::Size size = item->size();

@@ -246,32 +246,57 @@ void TeskTile::setTileBounds(const Rect& rect)
     markDirty();
 }
 
-void TeskTile::measureItemsLocked()
+void TeskTile::measureItemLocked(TeskItem& item)
 {
-    for (TeskItem* item : m_document.visibleItems().snapshot()) {
-        if (item->sizeValid())
-            continue;
-        Point size = m_host.measureTitle(item->title().value_or(""), item->alerting());
-        item->setSize({ size.x, size.y });
-    }
+    if (item.sizeValid())
+        return;
+    Point size = m_host.measureTitle(item.title().value_or(""), item.alerting());
+    item.setSize({ size.x, size.y });
 }
 
+int TeskTile::itemHeight(const TeskItem& item)
+{
+    if (item.sizeValid())
+        return item.size().height;
+    int& height = m_lineHeights[item.alerting() ? 1 : 0];
+    // An empty title measures the font's line without laying out any text.
+    if (height < 0)
+        height = m_host.measureTitle({}, item.alerting()).y;
+    return height;
+}
+
+// Every item is one line of its font: the list's height needs no title laid out. Titles are
+// measured when a paint first reaches them or the pointer rests on them, so that a start with
+// many long lists lays out only what shows.
 void TeskTile::measureContent()
 {
     std::lock_guard lock(m_document.itemLock());
-    measureItemsLocked();
-    int width = 0;
+    m_lineHeights[0] = m_lineHeights[1] = -1;
     int height = 0;
     for (TeskItem* item : m_document.visibleItems().snapshot()) {
-        if (item->hidden())
-            continue;
-        width = std::max(width, item->size().width);
-        height += item->size().height;
+        if (!item->hidden())
+            height += itemHeight(*item);
     }
-    m_contentWidth = width;
+    m_contentWidth.reset();
     m_contentHeight = height;
     if (m_scrollY < 0 && m_contentHeight < m_viewHeight)
         m_scrollY = 0;
+}
+
+int TeskTile::contentWidth()
+{
+    if (!m_contentWidth) {
+        std::lock_guard lock(m_document.itemLock());
+        int width = 0;
+        for (TeskItem* item : m_document.visibleItems().snapshot()) {
+            if (item->hidden())
+                continue;
+            measureItemLocked(*item);
+            width = std::max(width, item->size().width);
+        }
+        m_contentWidth = width;
+    }
+    return *m_contentWidth;
 }
 
 void TeskTile::markDirty()
@@ -457,7 +482,7 @@ void TeskTile::autoscrollStep()
         TeskItem* item = items.at(i);
         if (item->hidden())
             continue;
-        d -= item->size().height;
+        d -= itemHeight(*item);
         if (m_scrollY > d) {
             --m_scrollY;
             if (m_scrollY <= -m_contentHeight) {
@@ -552,7 +577,7 @@ void TeskTile::scrollBy(int wheelDelta)
             TeskItem* item = items.at(i);
             if (item->hidden())
                 continue;
-            int height = item->size().height;
+            int height = itemHeight(*item);
             bottom += height;
             if (bottom < 0)
                 continue;
@@ -590,10 +615,10 @@ void TeskTile::dragScrollTo(Point cursor)
     Rect b = bounds();
     int oldX = m_scrollX;
     int oldY = m_scrollY;
-    if (m_viewWidth < m_contentWidth) {
+    if (int contentWidth = this->contentWidth(); m_viewWidth < contentWidth) {
         int x = m_pressScrollX + (cursor.x - m_pressX - b.left);
-        if (-x > m_contentWidth - m_viewWidth)
-            m_scrollX = m_viewWidth - m_contentWidth;
+        if (-x > contentWidth - m_viewWidth)
+            m_scrollX = m_viewWidth - contentWidth;
         else
             m_scrollX = std::min(x, 0);
     }
@@ -803,7 +828,7 @@ int TeskTile::itemAt(Point client)
             TeskItem* item = items.at(i);
             if (item->hidden())
                 continue;
-            int height = item->size().height;
+            int height = itemHeight(*item);
             if (client.y >= top && client.y < top + height)
                 return top < m_viewHeight ? i : -1;
             top += height;
@@ -831,12 +856,13 @@ void TeskTile::updateHover(Point client)
                 const LockedList<TeskItem>& items = m_document.visibleItems();
                 for (int i = 0; i < item; ++i) {
                     if (!items.at(i)->hidden())
-                        top += items.at(i)->size().height;
+                        top += itemHeight(*items.at(i));
                 }
                 TeskItem* hovered = items.at(item);
+                measureItemLocked(*hovered);
                 title = hovered->title().value_or("");
                 body = hovered->note().value_or("");
-                height = hovered->size().height;
+                height = itemHeight(*hovered);
                 fits = hovered->size().width <= m_viewWidth;
             }
             if (fits && body.empty())
@@ -1111,11 +1137,9 @@ void TeskTile::paint(DrawSurface& surface, int x, int y, int width, int height)
     TileRenderer* renderer = m_host.renderer();
     if (!renderer)
         return;
-    {
-        std::lock_guard lock(m_document.itemLock());
-        measureItemsLocked();
-    }
-    DocumentTileContent content(m_document, m_host.images(), &m_lines);
+    // The painter asks for the sizes of the items it reaches, and only those are measured.
+    DocumentTileContent content(
+        m_document, m_host.images(), &m_lines, [this](TeskItem& item) { measureItemLocked(item); });
     TilePaintResult result = renderer->paint(surface, x, y, width, height, content, appearance());
     if (result.hasUnread != m_hasUnread) {
         m_hasUnread = result.hasUnread;

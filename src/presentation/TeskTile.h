@@ -154,7 +154,8 @@ public:
     void setScrollY(int y) { m_scrollY = y; }
     int viewWidth() const { return m_viewWidth; }
     int viewHeight() const { return m_viewHeight; }
-    int contentWidth() const { return m_contentWidth; }
+    // The widest item's width: measures every item that is not measured yet.
+    int contentWidth();
     int contentHeight() const { return m_contentHeight; }
     int hoveredItem() const { return m_hoveredItem; }
     void setHoveredItem(int index) { m_hoveredItem = index; }
@@ -178,8 +179,10 @@ private:
     // the tile has gone by then).
     void onUserInterfaceThread(std::function<void()>);
     void storeLayout(const std::function<void(TileLayout&)>&);
-    // Measures items whose size is not known yet; under the item lock.
-    void measureItemsLocked();
+    // Measures the item when its size is not known yet; under the item lock.
+    void measureItemLocked(TeskItem&);
+    // The item's height: its measured one, else the line height of its font (the same).
+    int itemHeight(const TeskItem&);
     // The item under the client position, or -1.
     int itemAt(Point client);
     void updateHover(Point client);
@@ -232,8 +235,11 @@ private:
     int m_pressScrollY { 0 };
     int m_viewWidth { 0 };
     int m_viewHeight { 0 };
-    int m_contentWidth { 0 };
+    // Unknown until asked for: it needs every item measured.
+    std::optional<int> m_contentWidth;
     int m_contentHeight { 0 };
+    // The line heights of the regular and the bold item font, -1 until measured.
+    int m_lineHeights[2] { -1, -1 };
     int m_hoveredItem { -1 };
     // The item lines as the last paint laid them out.
     TextLineCache m_lines;

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -144,4 +146,22 @@ TEST(DocumentTileContent, KnowsAnItemsSizeOnlyWhileItsMeasureStillHolds)
     item->setAlerting(true);
     EXPECT_EQ(content.knownItemSize(0), std::nullopt);
     EXPECT_EQ(content.knownItemSize(5), std::nullopt);
+}
+
+TEST(DocumentTileContent, MeasuresAnItemThePainterAsksForOnceWhenGivenAMeasure)
+{
+    TeskDocument document("lazy.tesk");
+    addTitled(document, "headline");
+    addTitled(document, "another headline");
+    std::vector<std::string> measured;
+    DocumentTileContent content(document, nullptr, nullptr, [&measured](TeskItem& item) {
+        measured.push_back(item.title().value_or(""));
+        item.setSize({ 6 * static_cast<int>(measured.back().size()), 13 });
+    });
+    std::lock_guard guard(content.itemLock());
+    EXPECT_EQ(content.knownItemSize(1), (Size { 96, 13 }));
+    EXPECT_EQ(content.knownItemSize(1), (Size { 96, 13 }));
+    EXPECT_EQ(measured, std::vector<std::string> { "another headline" });
+    EXPECT_EQ(content.knownItemSize(2), std::nullopt);
+    EXPECT_EQ(measured.size(), 1u);
 }

@@ -7,6 +7,7 @@
 #include "toolkit/MonitorList.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 // The tile's surroundings with values the tests set: the grid origin, the monitors, the
@@ -32,16 +33,21 @@ public:
     std::vector<bool> onlineRequests;
     TeskTile* active { nullptr };
     const ImageStore* pictures { nullptr };
+    TileRenderer* tileRenderer { nullptr };
+    // The titles measured, in order (an empty title asks for the line height alone).
+    std::vector<std::string> measuredTitles;
 
     Point gridOrigin() const override { return origin; }
     MonitorList& monitors() override { return m_monitors; }
     const CollectionSettings& collectionSettings() const override { return settings; }
     int bandHeight() const override { return band; }
-    TileRenderer* renderer() override { return nullptr; }
+    TileRenderer* renderer() override { return tileRenderer; }
     HoverTips* tips() override { return nullptr; }
     const ImageStore* images() const override { return pictures; }
     Point measureTitle(std::string_view title, bool) override
     {
+        if (!title.empty())
+            measuredTitles.emplace_back(title);
         return { 6 * static_cast<int>(title.size()), 13 };
     }
     TeskTile* activeTile() const override { return active; }

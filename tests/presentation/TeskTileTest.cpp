@@ -4,10 +4,17 @@
 #include "core/Ticker.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "gfx/DrawSurface.h"
 #include "presentation/FakeTileHost.h"
 #include "presentation/FakeToolkit.h"
+#include "presentation/SkinRegistry.h"
+#include "presentation/SkinnedTileRenderer.h"
+#include "presentation/TileResources.h"
 #include "support/Eventually.h"
 #include "support/TemporaryFolder.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +212,42 @@ TEST_F(TileFixture, DragScrollingStaysWithinTheList)
     EXPECT_EQ(tile->scrollX(), 0);
     EXPECT_EQ(tile->scrollY(), -26); // snapped to a whole item
     EXPECT_EQ(tile->bounds(), b);
+}
+
+TEST_F(TileFixture, TitlesAreMeasuredOnlyWhenAPaintReachesThemOrTheWidestIsAskedFor)
+{
+    for (int i = 0; i < 200; ++i) {
+        auto item = std::make_unique<TeskItem>(document);
+        item->setTitleAsRead("headline " + std::to_string(i) + (i == 150 ? " and the longest of all" : ""));
+        document.restoreItem(std::move(item));
+    }
+    tile->measureContent();
+    EXPECT_EQ(tile->contentHeight(), 200 * 13);
+    EXPECT_TRUE(host.measuredTitles.empty()) << host.measuredTitles.front();
+
+    // The 43-pixel view shows the first items: only those are laid out.
+    TileResources resources;
+    SkinRegistry skins { SkinLoader("/nonexistent", nullptr), nullptr };
+    SkinnedTileRenderer renderer(resources, skins);
+    host.tileRenderer = &renderer;
+    QImage image(182, 52, QImage::Format_ARGB32_Premultiplied);
+    for (int paint = 0; paint < 2; ++paint) {
+        QPainter painter(&image);
+        DrawSurface surface(painter);
+        tile->paint(surface, 0, 0, 182, 52);
+    }
+    ASSERT_FALSE(host.measuredTitles.empty());
+    EXPECT_LE(host.measuredTitles.size(), 5u);
+    EXPECT_EQ(host.measuredTitles.front(), "headline 0");
+
+    // A sideways drag needs the widest: every other item is measured, once.
+    size_t painted = host.measuredTitles.size();
+    EXPECT_EQ(tile->contentWidth(), 6 * static_cast<int>(std::string("headline 150 and the longest of all").size()));
+    EXPECT_EQ(host.measuredTitles.size(), 200u);
+    EXPECT_EQ(host.measuredTitles[painted], "headline " + std::to_string(painted));
+    tile->contentWidth();
+    EXPECT_EQ(host.measuredTitles.size(), 200u);
+    host.tileRenderer = nullptr;
 }
 
 // Ticks until the autoscroll stops at an item; the pause it chose.

@@ -270,8 +270,17 @@ struct Home
     }
 };
 
-// Starts the program and answers the seconds until every box has painted (empty: it did not).
-std::optional<double> timeToPainted(Display& display, pid_t& pid, const std::vector<std::string>& arguments,
+struct Painted
+{
+    double seconds;
+    // The program's own CPU time until then: less disturbed by a busy machine than the wall time.
+    double cpuSeconds;
+};
+
+double cpuSecondsOf(pid_t pid);
+
+// Starts the program and answers how long until every box has painted (empty: it did not).
+std::optional<Painted> timeToPainted(Display& display, pid_t& pid, const std::vector<std::string>& arguments,
     const std::vector<std::string>& environment, const std::vector<Box>& boxes)
 {
     // The previous program's windows must be gone from the screen first.
@@ -286,7 +295,7 @@ std::optional<double> timeToPainted(Display& display, pid_t& pid, const std::vec
         return std::nullopt;
     while (Clock::now() - started < 120s) {
         if (display.paintedCount(boxes) == static_cast<int>(boxes.size()))
-            return std::chrono::duration<double>(Clock::now() - started).count();
+            return Painted { std::chrono::duration<double>(Clock::now() - started).count(), cpuSecondsOf(pid) };
         std::this_thread::sleep_for(2ms);
     }
     return std::nullopt;
@@ -334,6 +343,11 @@ Usage usageOf(pid_t pid)
     for (const fs::directory_entry& task : fs::directory_iterator(tasks, ignored))
         usage.allSwitches += switchesIn((task.path() / "status").string());
     return usage;
+}
+
+double cpuSecondsOf(pid_t pid)
+{
+    return usageOf(pid).cpuSeconds;
 }
 
 long peakResidentKb(pid_t pid)
@@ -456,6 +470,7 @@ int main(int argc, char** argv)
     const bool runStart = only.empty() || only == "start";
     const bool runIdle = only.empty() || only == "idle" || only == "memory";
     const bool runScroll = only.empty() || only == "autoscroll";
+    auto runs = [&only](const char* phase) { return only.empty() || only == phase; };
     Display display;
     if (display.name().empty()) {
         std::fprintf(stderr, "bench_desktop: Xvfb did not start\n");
@@ -466,25 +481,29 @@ int main(int argc, char** argv)
 
     // Start: 100 Tesks of 200 items each, against 100 bare windows; alternating runs, medians.
     if (runStart) {
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, ourCpu, theirCpu;
         for (int run = 0; run < starts; ++run) {
             Home home(100, false, false);
             pid_t pid = -1;
-            std::optional<double> own = timeToPainted(display, pid, { nimbrel }, home.environment(display.name()), home.tiles);
+            std::optional<Painted> own = timeToPainted(display, pid, { nimbrel }, home.environment(display.name()), home.tiles);
             stop(pid);
-            std::optional<double> plain
+            std::optional<Painted> plain
                 = timeToPainted(display, pid, home.bareArguments(bare), { "DISPLAY=" + display.name() }, home.tiles);
             stop(pid);
             if (!own || !plain) {
                 std::fprintf(stderr, "bench_desktop: %s did not paint every window\n", own ? "the bare program" : "nimbrel");
                 return 1;
             }
-            ours.push_back(*own);
-            theirs.push_back(*plain);
+            ours.push_back(own->seconds);
+            theirs.push_back(plain->seconds);
+            ourCpu.push_back(own->cpuSeconds);
+            theirCpu.push_back(plain->cpuSeconds);
         }
         double ratio = median(ours) / median(theirs);
         std::printf("start, 100 Tesks x %d items: %.3f s, bare Qt 100 windows: %.3f s, ratio %.2f (goal at most 1.5: %s)\n",
             itemsPerTesk, median(ours), median(theirs), ratio, verdict(ratio <= 1.5));
+        std::printf("  CPU time until painted: %.3f s, bare Qt %.3f s, ratio %.2f (medians of %d starts)\n",
+            median(ourCpu), median(theirCpu), median(ourCpu) / median(theirCpu), starts);
     }
 
     long barePeak = 0;
@@ -502,7 +521,8 @@ int main(int argc, char** argv)
         stop(pid);
     }
 
-    // Idle and memory: 50 tiles, nothing hovered, autoscroll off, no refresh due.
+    // Idle and memory: 50 tiles, nothing hovered, autoscroll off, no refresh due. The memory
+    // figure is the peak of the whole run, the start-up refreshes included.
     if (runIdle) {
         Home home(50, false, false);
         pid_t pid = -1;
@@ -510,21 +530,27 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_desktop: nimbrel did not paint its 50 tiles\n");
             return 1;
         }
+        long peakWhenPainted = peakResidentKb(pid);
         Load refreshing = loadOver(pid, std::chrono::duration<double>(startupRefreshes).count());
         std::printf("start-up refreshes, 50 tiles, the first %.0f s after painting: %.3f %% of one core; "
                     "user-interface thread wake-ups %.1f per second\n",
             std::chrono::duration<double>(startupRefreshes).count(), refreshing.cpuShare * 100,
             refreshing.wakeUpsPerSecond);
-        Load idle = loadOver(pid, idleSeconds);
-        std::printf("idle, 50 tiles, %.0f s: %.3f %% of one core (goal at most 0.2 %%: %s); "
-                    "user-interface thread wake-ups %.1f per second\n",
-            idleSeconds, idle.cpuShare * 100, verdict(idle.cpuShare <= 0.002), idle.wakeUpsPerSecond);
-        long peak = peakResidentKb(pid);
-        double allowed = 1.3 * double(barePeak) + double(home.itemText) / 1024.0;
-        std::printf("memory, 50 tiles x %d items: peak %ld KB, bare Qt 50 windows %ld KB, items' text %zu KB, "
-                    "goal at most %.0f KB (1.3 x bare + text): %s\n",
-            itemsPerTesk, peak, barePeak, home.itemText / 1024, allowed, verdict(double(peak) <= allowed));
-        printResidentBeyond(residentByMapping(pid), bareResident);
+        if (runs("idle")) {
+            Load idle = loadOver(pid, idleSeconds);
+            std::printf("idle, 50 tiles, %.0f s: %.3f %% of one core (goal at most 0.2 %%: %s); "
+                        "user-interface thread wake-ups %.1f per second\n",
+                idleSeconds, idle.cpuShare * 100, verdict(idle.cpuShare <= 0.002), idle.wakeUpsPerSecond);
+        }
+        if (runs("memory")) {
+            long peak = peakResidentKb(pid);
+            double allowed = 1.3 * double(barePeak) + double(home.itemText) / 1024.0;
+            std::printf("memory, 50 tiles x %d items: peak %ld KB, bare Qt 50 windows %ld KB, items' text %zu KB, "
+                        "goal at most %.0f KB (1.3 x bare + text): %s\n",
+                itemsPerTesk, peak, barePeak, home.itemText / 1024, allowed, verdict(double(peak) <= allowed));
+            std::printf("  peak when the tiles had painted: %ld KB\n", peakWhenPainted);
+            printResidentBeyond(residentByMapping(pid), bareResident);
+        }
         stop(pid);
     }
 

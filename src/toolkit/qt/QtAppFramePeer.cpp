@@ -38,6 +38,17 @@ QIcon programIcon(const QString& largest)
     return icon;
 }
 
+// The icon every other window inherits from the application. Qt converts and sends a window's
+// icon at each of its sizes when the window is made: at every size up to 256 pixels that was
+// over 700 KB of work per tile, and most of a start with many Tesks.
+QIcon smallProgramIcon()
+{
+    QIcon icon;
+    for (const char* size : { "16", "32" })
+        icon.addFile(QStringLiteral(":/nimbrel/images/nimbrel-%1.png").arg(QLatin1String(size)));
+    return icon;
+}
+
 }
 
 QtAppFramePeer::QtAppFramePeer(Toolkit& toolkit)
@@ -189,10 +200,9 @@ bool QtAppFramePeer::handleHere(PeerCommand command, const PeerArgs& args)
         return true;
     }
     case PeerCommand::SetBigIcon: {
-        QIcon icon = programIcon(toQString(args.text));
-        QApplication::setWindowIcon(icon);
+        QApplication::setWindowIcon(smallProgramIcon());
         if (m_owner)
-            m_owner->setWindowIcon(icon);
+            m_owner->setWindowIcon(programIcon(toQString(args.text)));
         return true;
     }
     case PeerCommand::Animate: {

@@ -108,3 +108,27 @@ TEST(AppFrameActivation, TellsWhenTheProgramGetsTheInput)
     EXPECT_TRUE(processUntil(activated));
     frame.setListener(nullptr);
 }
+
+TEST(AppFrameIcon, TheOwnerCarriesTheLargeIconAndOtherWindowsASmallOne)
+{
+    AppFrame frame(WindowTest::toolkit());
+    frame.setBigIcon("nimbrel-256");
+    Canvas canvas(WindowTest::toolkit());
+    canvas.setBounds(nullptr, { 500, 500, 600, 560 });
+    canvas.setVisible(true);
+    ASSERT_TRUE(waitUntilViewable(canvas.nativeHandle()));
+    processFor(100);
+
+    WindowSession& session = WindowTest::session();
+    // xprop prints one "Icon (W x H):" picture per size the window carries.
+    std::optional<std::string> owner = session.property(frame.nativeHandle(), "_NET_WM_ICON");
+    ASSERT_TRUE(owner);
+    for (const char* size : { "Icon (16 x 16)", "Icon (48 x 48)", "Icon (128 x 128)" })
+        EXPECT_NE(owner->find(size), std::string::npos) << size;
+    std::optional<std::string> window = session.property(canvas.nativeHandle(), "_NET_WM_ICON");
+    ASSERT_TRUE(window) << "a window without the program's icon";
+    EXPECT_NE(window->find("Icon (16 x 16)"), std::string::npos);
+    EXPECT_NE(window->find("Icon (32 x 32)"), std::string::npos);
+    EXPECT_EQ(window->find("Icon (48 x 48)"), std::string::npos);
+    EXPECT_EQ(window->find("Icon (256 x 256)"), std::string::npos);
+}
