@@ -70,7 +70,8 @@ bool XSession::startTrayHost()
     panel.height = 32;
     if (!m_desktop.startTrayHost(panel))
         return false;
-    for (int i = 0; i < 200; ++i) {
+    // A busy machine may take a while to map the panel.
+    for (int i = 0; i < 600; ++i) {
         if (trayPanel())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -83,8 +83,8 @@ pid_t PrivateDisplay::spawn(const std::vector<std::string>& arguments, int keepO
     std::vector<std::string> args = arguments;
     std::vector<std::string> variables = environmentFor(m_display);
     pid_t pid = 0;
-    int result = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, pointers(args).data(),
-        pointers(variables).data());
+    int result = posix_spawnp(
+        &pid, args[0].c_str(), &actions, nullptr, pointers(args).data(), pointers(variables).data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         return -1;
@@ -105,8 +105,8 @@ void PrivateDisplay::start(const Options& options)
     close(pipeFds[1]);
     pipeFds[1] = writeEnd;
     std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    pid_t server
-        = spawn({ "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, pipeFds[1]);
+    pid_t server = spawn(
+        { "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, pipeFds[1]);
     close(pipeFds[1]);
     if (server < 0) {
         close(pipeFds[0]);
@@ -148,20 +148,25 @@ bool PrivateDisplay::startTrayHost(const TrayHostOptions& options)
 {
     if (!m_running)
         return false;
-    if (m_trayHost <= 0) {
-        m_trayHost = spawn({ "trayer", "--edge", options.atTop ? "top" : "bottom", "--align", "right", "--widthtype",
-            "request", "--height", std::to_string(options.height), "--SetDockType", "true", "--expand", "true" });
+    if (m_trayHost > 0)
+        return true;
+    // Now and then trayer makes its panel and never shows it (a race with the window manager
+    // on a busy machine); another one, started afresh, does.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_trayHost = spawn({ "trayer", "--edge", options.atTop ? "top" : "bottom", "--align", "right",
+            "--widthtype", "request", "--height", std::to_string(options.height), "--SetDockType", "true",
+            "--expand", "true" });
         if (m_trayHost <= 0) {
             m_failure = "trayer could not start (package trayer)";
             return false;
         }
+        if (waitUntil({ "xdotool", "search", "--onlyvisible", "--class", "trayer" }, "\n",
+                std::chrono::seconds(10)))
+            return true;
+        stopTrayHost();
     }
-    // The tray host's window appears once it owns the tray selection.
-    if (!waitUntil({ "xdotool", "search", "--classname", "trayer" }, "\n", std::chrono::seconds(30))) {
-        m_failure = "trayer did not come up";
-        return false;
-    }
-    return true;
+    m_failure = "trayer did not show its panel";
+    return false;
 }
 
 void PrivateDisplay::stopTrayHost()
@@ -195,8 +200,8 @@ std::optional<std::string> PrivateDisplay::run(const std::vector<std::string>& a
     std::vector<std::string> args = arguments;
     std::vector<std::string> variables = environmentFor(m_display);
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, pointers(args).data(),
-        pointers(variables).data());
+    int spawned = posix_spawnp(
+        &pid, args[0].c_str(), &actions, nullptr, pointers(args).data(), pointers(variables).data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -217,8 +222,8 @@ std::optional<std::string> PrivateDisplay::run(const std::vector<std::string>& a
     return text;
 }
 
-bool PrivateDisplay::waitUntil(
-    const std::vector<std::string>& arguments, const std::string& needle, std::chrono::milliseconds limit) const
+bool PrivateDisplay::waitUntil(const std::vector<std::string>& arguments, const std::string& needle,
+    std::chrono::milliseconds limit) const
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
