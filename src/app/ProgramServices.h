@@ -7,9 +7,12 @@
 
 class Application;
 class ApplicationControl;
+class BrowserList;
 class DesktopSession;
 class Dispatcher;
 class DownloadCache;
+class HttpClient;
+class NetworkSettingsHolder;
 class ImageStore;
 class Lifecycle;
 class Settings;
@@ -26,6 +29,12 @@ struct ProgramServices
     Lifecycle& lifecycle;
     Dispatcher& dispatcher;
     SingleInstanceGuard& instanceGuard;
+    // The web browsers links open with; the preferences load and store their choice.
+    BrowserList& browsers;
+    // The connection settings the preferences load and store, read by the HTTP client.
+    NetworkSettingsHolder& network;
+    // Every request of the run goes through it; its requests join the lifecycle's watchdog.
+    const HttpClient& http;
     std::atomic<Settings*> settings { nullptr };
     DownloadCache* downloadCache { nullptr };
     ImageStore* images { nullptr };

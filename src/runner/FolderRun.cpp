@@ -88,7 +88,7 @@ int FolderRun::run()
     std::unique_ptr<StateFile> state;
     if (folder.empty() || !openState(state))
         return 2;
-    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr);
+    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr, &m_diagnostics);
     std::vector<FolderTesk> tesks = restoreTesks(folder, state.get(), environment);
     RunningTesks running = loadTesks(folder, tesks, environment);
     refreshOnce(running);

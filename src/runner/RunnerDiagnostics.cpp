@@ -91,7 +91,6 @@ RunnerDiagnostics::RunnerDiagnostics(std::FILE* errors)
 void RunnerDiagnostics::install()
 {
     ScriptDiagnostics::install(this);
-    HttpFailureSink::install(this);
 }
 
 void RunnerDiagnostics::add(RunnerTesk& tesk)

@@ -32,7 +32,8 @@ struct RunnerTesk
 // Tells the author what Nimbrel keeps silent, on standard error: compile errors and uncaught
 // exceptions with their line in the Tesk file, trace and alert texts, and failed HTTP
 // requests. It also collects how each job of the registered Tesks ended, so that the runner
-// can wait for them. Installed for the life of the process.
+// can wait for them. Installed as the script host's sink and given to the run's HTTP client,
+// for the life of the process.
 class RunnerDiagnostics final : public ScriptDiagnostics, public HttpFailureSink
 {
 public:
@@ -40,7 +41,7 @@ public:
 
     explicit RunnerDiagnostics(std::FILE* errors);
 
-    // Installs this object as the script host's and the HTTP client's sink.
+    // Installs this object as the script host's sink (the run's HTTP client is given it).
     void install();
     // Before the Tesk's first job is queued.
     void add(RunnerTesk&);

@@ -23,6 +23,7 @@
 #include "docs/TeskItem.h"
 #include "docs/TeskStateCodec.h"
 #include "markup/MarkupWriter.h"
+#include "net/HttpClient.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptJob.h"
@@ -150,9 +151,11 @@ protected:
     {
         ASSERT_TRUE(m_folder.write("native.tesk", teskFile(locations, false)));
         ASSERT_TRUE(m_folder.write("engine.tesk", teskFile(locations, true)));
-        m_native = std::make_unique<TeskDocument>("native.tesk", EngineServices { &m_pool });
+        m_native = std::make_unique<TeskDocument>(
+            "native.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
         TeskScriptRuntime::attachTo(*m_native);
-        m_engine = std::make_unique<TeskDocument>("engine.tesk", EngineServices { &m_pool });
+        m_engine = std::make_unique<TeskDocument>(
+            "engine.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
         TeskScriptRuntime::attachTo(*m_engine);
         ASSERT_TRUE(m_native->loadFile(m_folder.path() + "/"));
         ASSERT_TRUE(m_engine->loadFile(m_folder.path() + "/"));
@@ -192,6 +195,7 @@ protected:
 
     TemporaryFolder m_folder;
     WatchdogRunner m_watchdog;
+    HttpClient m_http { &m_watchdog.watch() };
     HttpTestServer m_server;
     JobPool m_pool;
     JobRecorder m_recorder;
