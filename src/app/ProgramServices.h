@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/EngineServices.h"
+#include "script/DeveloperConsole.h"
 
 #include <atomic>
 #include <memory>
@@ -43,6 +44,8 @@ struct ProgramServices
     Application* application { nullptr };
     DesktopSession* desktop { nullptr };
     std::atomic<TeskCollection*> collection { nullptr };
+    // Where the Tesks' trace and alert write in developer mode.
+    DeveloperConsole console;
 
     // The lifecycle's application factory: the program's Application, recorded above, with
     // nothing joined yet.

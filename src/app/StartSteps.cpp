@@ -50,8 +50,8 @@ void openCollection(ProgramServices& services, std::function<CollectionHost*(App
             ? makeHost(*application)
             : new ApplicationCollectionHost(*application, &services.dispatcher, services.browsers);
     Settings* settings = services.settings;
-    auto* collection = new TeskCollection(
-        host, services.lifecycle.rootFolder(), settings, TeskScriptRuntime::factory(), services.engine());
+    auto* collection = new TeskCollection(host, services.lifecycle.rootFolder(), settings,
+        TeskScriptRuntime::factory(ScriptServices { .console = &services.console }), services.engine());
     services.collection = collection;
     if (application) {
         application->hooks().stopAllRefreshes = [collection] { collection->cancelAll(); };

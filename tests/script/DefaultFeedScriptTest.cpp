@@ -137,14 +137,12 @@ protected:
     {
         m_pool.addThread(JobKind::Script);
         m_pool.addThread(JobKind::Script);
-        ScriptDiagnostics::install(&m_recorder);
     }
     ~DefaultFeedScriptTest() override
     {
         // The documents go first: their contexts end on their own threads.
         m_native.reset();
         m_engine.reset();
-        ScriptDiagnostics::install(nullptr);
     }
 
     void load(const std::string& locations)
@@ -153,10 +151,10 @@ protected:
         ASSERT_TRUE(m_folder.write("engine.tesk", teskFile(locations, true)));
         m_native = std::make_unique<TeskDocument>(
             "native.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
-        TeskScriptRuntime::attachTo(*m_native);
+        TeskScriptRuntime::attachTo(*m_native, { &m_recorder });
         m_engine = std::make_unique<TeskDocument>(
             "engine.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
-        TeskScriptRuntime::attachTo(*m_engine);
+        TeskScriptRuntime::attachTo(*m_engine, { &m_recorder });
         ASSERT_TRUE(m_native->loadFile(m_folder.path() + "/"));
         ASSERT_TRUE(m_engine->loadFile(m_folder.path() + "/"));
         ASSERT_FALSE(m_native->hasOwnScript());
