@@ -6,9 +6,11 @@
 
 #include <functional>
 
-ApplicationCollectionHost::ApplicationCollectionHost(Application& application, Dispatcher* dispatcher)
+ApplicationCollectionHost::ApplicationCollectionHost(
+    Application& application, Dispatcher* dispatcher, BrowserList& browsers)
     : m_application(application)
     , m_dispatcher(dispatcher)
+    , m_browsers(browsers)
 { }
 
 bool ApplicationCollectionHost::isOnline() const
@@ -49,5 +51,5 @@ void ApplicationCollectionHost::bringToFront()
 
 void ApplicationCollectionHost::openLink(std::string_view link)
 {
-    BrowserList::instance().openUrl(link, BrowserList::Launch::Deferred);
+    m_browsers.openUrl(link, BrowserList::Launch::Deferred);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class Application;
+class BrowserList;
 class Dispatcher;
 
 // The collection's host in the program: the Application's on-line state, always-on-top and
@@ -16,8 +17,8 @@ class ApplicationCollectionHost final : public CollectionHost
 {
 public:
     // The dispatcher (null: none, the calls run where they come) takes the window operations to
-    // the user-interface thread.
-    ApplicationCollectionHost(Application&, Dispatcher*);
+    // the user-interface thread; links open with the browsers, which must outlive the host.
+    ApplicationCollectionHost(Application&, Dispatcher*, BrowserList& browsers);
 
     bool isOnline() const override;
     void setOnline(bool) override;
@@ -40,4 +41,5 @@ public:
 private:
     Application& m_application;
     Dispatcher* m_dispatcher;
+    BrowserList& m_browsers;
 };

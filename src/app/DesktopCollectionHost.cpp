@@ -4,9 +4,9 @@
 #include "docs/TileView.h"
 #include "presentation/Desktop.h"
 
-DesktopCollectionHost::DesktopCollectionHost(
-    Application& application, Dispatcher* dispatcher, Desktop& desktop, TrayRelay& tray)
-    : m_application(application, dispatcher)
+DesktopCollectionHost::DesktopCollectionHost(Application& application, Dispatcher* dispatcher,
+    BrowserList& browsers, Desktop& desktop, TrayRelay& tray)
+    : m_application(application, dispatcher, browsers)
     , m_desktop(desktop)
     , m_tray(tray)
 { }

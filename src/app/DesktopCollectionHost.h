@@ -11,7 +11,7 @@ class TrayRelay;
 class DesktopCollectionHost final : public CollectionHost
 {
 public:
-    DesktopCollectionHost(Application&, Dispatcher*, Desktop&, TrayRelay&);
+    DesktopCollectionHost(Application&, Dispatcher*, BrowserList&, Desktop&, TrayRelay&);
 
     bool isOnline() const override { return m_application.isOnline(); }
     void setOnline(bool online) override { m_application.setOnline(online); }

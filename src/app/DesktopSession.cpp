@@ -50,8 +50,10 @@ private:
 }
 
 DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application, SkinRegistry& skins,
-    Point titleBarTopLeft, DesktopServices services, Ticker* ticker, Settings* settings)
+    Point titleBarTopLeft, DesktopServices services, Ticker* ticker, Settings* settings,
+    BrowserList& browsers)
     : m_dispatcher(dispatcher)
+    , m_browsers(browsers)
     , m_skins(skins)
     , m_ticker(ticker)
     , m_settings(settings)
@@ -91,7 +93,7 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
     m_desktop = std::make_unique<Desktop>(*m_toolkit, application, std::move(services));
     m_desktop->setRenderer(m_renderer.get());
 
-    m_actions = std::make_unique<ProgramActions>(application, nullptr, BrowserList::instance());
+    m_actions = std::make_unique<ProgramActions>(application, nullptr, m_browsers);
     m_actions->windows().barsFullyVisible = [this] {
         MainWindow& window = m_desktop->mainWindow();
         return window.isCreated() && window.isFullyVisible();
@@ -135,7 +137,7 @@ DesktopSession::~DesktopSession()
 
 CollectionHost* DesktopSession::makeCollectionHost(Application& application)
 {
-    return new DesktopCollectionHost(application, &m_dispatcher, *m_desktop, *m_trayRelay);
+    return new DesktopCollectionHost(application, &m_dispatcher, m_browsers, *m_desktop, *m_trayRelay);
 }
 
 void DesktopSession::collectionReady(TeskCollection& collection)

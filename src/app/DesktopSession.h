@@ -8,6 +8,7 @@
 class AlertNotifier;
 class Application;
 class ApplicationMenu;
+class BrowserList;
 class CollectionHost;
 class DBusDesktopNotifications;
 class DesktopHoverTips;
@@ -42,9 +43,10 @@ class DesktopSession final : public SkinRegistryListener
 public:
     // titleBarTopLeft: (screenx, screeny - 13) from the preferences, (50, 50) without any.
     // The skins must outlive the session; the ticker may be none (nothing is driven then).
-    // settings: the live preferences ("desktopnotify"); may be null.
+    // settings: the live preferences ("desktopnotify"); may be null. Links open with the
+    // browsers, which outlive the session.
     DesktopSession(Dispatcher&, Application&, SkinRegistry&, Point titleBarTopLeft, DesktopServices, Ticker*,
-        Settings*);
+        Settings*, BrowserList&);
     ~DesktopSession() override;
 
     Desktop& desktop() { return *m_desktop; }
@@ -62,6 +64,7 @@ private:
     void openMenu(Point);
 
     Dispatcher& m_dispatcher;
+    BrowserList& m_browsers;
     SkinRegistry& m_skins;
     Ticker* m_ticker;
     Settings* m_settings;

@@ -19,5 +19,7 @@ EngineServices ProgramServices::engine() const
     services.requestWatchdog = lifecycle.requestWatchdog();
     services.downloadCache = downloadCache;
     services.images = images;
+    services.browsers = &browsers;
+    services.http = &http;
     return services;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "net/EngineServices.h"
+#include "script/DeveloperConsole.h"
 
 #include <atomic>
 #include <memory>
 
 class Application;
 class ApplicationControl;
+class BrowserList;
 class DesktopSession;
 class Dispatcher;
 class DownloadCache;
+class HttpClient;
+class NetworkSettingsHolder;
 class ImageStore;
 class Lifecycle;
 class Settings;
@@ -26,6 +30,12 @@ struct ProgramServices
     Lifecycle& lifecycle;
     Dispatcher& dispatcher;
     SingleInstanceGuard& instanceGuard;
+    // The web browsers links open with; the preferences load and store their choice.
+    BrowserList& browsers;
+    // The connection settings the preferences load and store, read by the HTTP client.
+    NetworkSettingsHolder& network;
+    // Every request of the run goes through it; its requests join the lifecycle's watchdog.
+    const HttpClient& http;
     std::atomic<Settings*> settings { nullptr };
     DownloadCache* downloadCache { nullptr };
     ImageStore* images { nullptr };
@@ -34,6 +44,8 @@ struct ProgramServices
     Application* application { nullptr };
     DesktopSession* desktop { nullptr };
     std::atomic<TeskCollection*> collection { nullptr };
+    // Where the Tesks' trace and alert write in developer mode.
+    DeveloperConsole console;
 
     // The lifecycle's application factory: the program's Application, recorded above, with
     // nothing joined yet.

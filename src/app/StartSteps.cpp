@@ -18,7 +18,8 @@
 
 void openSettings(ProgramServices& services)
 {
-    Settings* settings = Settings::load(services.lifecycle.rootFolder()).release();
+    const SettingsHolders holders { &services.browsers, &services.network };
+    Settings* settings = Settings::load(services.lifecycle.rootFolder(), holders).release();
     settings->setSavePool(services.lifecycle.jobPool());
     services.settings = settings;
 }
@@ -34,7 +35,7 @@ void openSkins(ProgramServices& services)
 {
     if (services.skins)
         return;
-    auto* fetcher = new HttpGrabTileFetcher(services.downloadCache);
+    auto* fetcher = new HttpGrabTileFetcher(services.http, services.downloadCache);
     services.skins
         = new SkinRegistry(SkinLoader(services.lifecycle.rootFolder(), fetcher), services.settings);
     services.skins->start();
@@ -45,11 +46,12 @@ void openCollection(ProgramServices& services, std::function<CollectionHost*(App
     Application* application = services.application;
     CollectionHost* host = nullptr;
     if (application)
-        host = makeHost ? makeHost(*application)
-                        : new ApplicationCollectionHost(*application, &services.dispatcher);
+        host = makeHost
+            ? makeHost(*application)
+            : new ApplicationCollectionHost(*application, &services.dispatcher, services.browsers);
     Settings* settings = services.settings;
-    auto* collection = new TeskCollection(
-        host, services.lifecycle.rootFolder(), settings, TeskScriptRuntime::factory(), services.engine());
+    auto* collection = new TeskCollection(host, services.lifecycle.rootFolder(), settings,
+        TeskScriptRuntime::factory(ScriptServices { .console = &services.console }), services.engine());
     services.collection = collection;
     if (application) {
         application->hooks().stopAllRefreshes = [collection] { collection->cancelAll(); };

@@ -17,7 +17,9 @@
 #include "docs/TeskCollection.h"
 #include "net/BrowserList.h"
 #include "net/DownloadCache.h"
+#include "net/HttpClient.h"
 #include "net/HttpWatch.h"
+#include "net/NetworkSettings.h"
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 
@@ -96,7 +98,7 @@ void openWindows(ProgramServices& services)
     desktopServices.developerMode = [] { return Process::developer.load(); };
     desktopServices.images = services.images;
     services.desktop = new DesktopSession(services.dispatcher, *application, *services.skins, titleBar,
-        std::move(desktopServices), services.lifecycle.ticker(), services.settings);
+        std::move(desktopServices), services.lifecycle.ticker(), services.settings, services.browsers);
 }
 
 // The Collection start step: the Tesks, with the desktop's host when there are windows.
@@ -119,7 +121,7 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
     lifecycle.addStartStep(StartStep::Settings, [&services] {
         // Links open on the download thread from here on.
-        BrowserList::instance().setLaunchPool(services.lifecycle.jobPool());
+        services.browsers.setLaunchPool(services.lifecycle.jobPool());
         openSettings(services);
     });
     lifecycle.addStartStep(StartStep::DownloadCache, [&services] { openDownloadCache(services); });
@@ -156,8 +158,13 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     QApplication::setApplicationName("Nimbrel");
 
     Dispatcher dispatcher;
-    Lifecycle lifecycle(&dispatcher, &guard, { &HttpWatch::instance() });
-    ProgramServices services { lifecycle, dispatcher, guard };
+    // Nimbrel keeps its Tesks' network failures silent: the client has no failure sink.
+    HttpWatch httpWatch;
+    NetworkSettingsHolder network;
+    const HttpClient http(&httpWatch, nullptr, &network);
+    Lifecycle lifecycle(&dispatcher, &guard, { &httpWatch });
+    BrowserList browsers;
+    ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http };
     if (showsWindows())
         installMessageBox(dispatcher);
 

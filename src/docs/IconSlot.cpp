@@ -101,6 +101,7 @@ void IconSlot::loadUrl(std::string_view url)
     }
 
     JobPool* pool = m_owner.services().jobPool;
+    const HttpClient* http = m_owner.services().http;
     ImageDownloadJob* job = nullptr;
     {
         std::lock_guard guard(m_lock);
@@ -108,9 +109,9 @@ void IconSlot::loadUrl(std::string_view url)
             return;
         if (decoded) {
             m_state = *decoded ? PictureState::Loaded : PictureState::Failed;
-        } else if (pool) {
+        } else if (pool && http) {
             job = new ImageDownloadJob(
-                this, static_cast<uint16_t>(m_id), std::string(url), m_owner.services().downloadCache);
+                this, static_cast<uint16_t>(m_id), std::string(url), *http, m_owner.services().downloadCache);
             m_download = job->handle();
             m_state = PictureState::Loading;
         } else {

@@ -91,8 +91,8 @@ void TeskDocument::openLink(std::string_view link) const
 {
     if (m_collection && m_collection->host())
         m_collection->openLink(link);
-    else
-        BrowserList::instance().openUrl(link, BrowserList::Launch::Deferred);
+    else if (m_services.browsers)
+        m_services.browsers->openUrl(link, BrowserList::Launch::Deferred);
 }
 
 PictureState TeskDocument::bannerState() const
@@ -159,14 +159,14 @@ void TeskDocument::loadBanner(const std::string& url)
         }
     }
     JobPool* pool = m_services.jobPool;
-    if (!pool) {
+    if (!pool || !m_services.http) {
         std::lock_guard guard(m_textLock);
         if (version == m_bannerVersion)
             m_bannerState = PictureState::Failed;
         return;
     }
-    auto* job
-        = new ImageDownloadJob(this, 0, url, m_services.downloadCache, ImageDownloadJob::Purpose::Banner);
+    auto* job = new ImageDownloadJob(
+        this, 0, url, *m_services.http, m_services.downloadCache, ImageDownloadJob::Purpose::Banner);
     {
         std::lock_guard guard(m_textLock);
         if (version != m_bannerVersion) {

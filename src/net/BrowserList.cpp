@@ -52,11 +52,9 @@ bool isOpenableAddress(std::string_view address)
 
 }
 
-BrowserList& BrowserList::instance()
-{
-    static BrowserList list(findProgram);
-    return list;
-}
+BrowserList::BrowserList()
+    : BrowserList(findProgram)
+{ }
 
 BrowserList::BrowserList(const ProgramFinder& find)
 {

@@ -12,8 +12,8 @@ class JobPool;
 
 // The web browsers an address can be opened with: the operating system's default handler
 // (xdg-open), the browsers found installed, each opening a new window, and a custom command
-// line. One list per process, built on first use; the preferences change the selection and
-// the custom command, launches read them.
+// line. The entry points build one for a run and hand it to what opens links; the preferences
+// change the selection and the custom command, launches read them.
 class BrowserList
 {
 public:
@@ -25,8 +25,8 @@ public:
     // Finds an installed program by name (full path, or empty when absent).
     using ProgramFinder = std::function<std::string(std::string_view)>;
 
-    static BrowserList& instance();
-
+    // Detects the installed browsers on the PATH.
+    BrowserList();
     // Detects the installed browsers with findProgram.
     explicit BrowserList(const ProgramFinder& findProgram);
 

@@ -34,20 +34,36 @@ struct CurlTextDeleter
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
-// Registers a request with the watchdog for the lifetime of the guard.
+// Registers a request with the watch (when there is one) for the lifetime of the guard.
 class ScopedWatch
 {
 public:
-    explicit ScopedWatch(WatchedRequest& request)
-        : m_request(request)
+    ScopedWatch(HttpWatch* watch, WatchedRequest& request)
+        : m_watch(watch)
+        , m_request(request)
     {
-        HttpWatch::instance().watch(m_request);
+        if (m_watch)
+            m_watch->watch(m_request);
     }
-    ~ScopedWatch() { HttpWatch::instance().unwatch(m_request); }
+    ~ScopedWatch()
+    {
+        if (m_watch)
+            m_watch->unwatch(m_request);
+    }
+    ScopedWatch(const ScopedWatch&) = delete;
+    ScopedWatch& operator=(const ScopedWatch&) = delete;
 
 private:
+    HttpWatch* m_watch;
     WatchedRequest& m_request;
 };
+
+// Tells the sink, when there is one.
+void report(HttpFailureSink* failures, std::string_view url, std::string_view reason)
+{
+    if (failures)
+        failures->requestFailed(url, reason);
+}
 
 uint32_t secondsNow()
 {
@@ -183,11 +199,11 @@ CurlList requestHeaders(std::optional<std::string_view> headers, std::optional<s
     return list;
 }
 
-// Tells the failure sink, when one is installed, why a transfer gave no proper answer.
-void reportOutcome(std::string_view url, const HttpTransfer& transfer, CURLcode code,
-    const WatchedRequest& request, const std::atomic<bool>* abortFlag, uint32_t timeout)
+// Tells the failure sink, when there is one, why a transfer gave no proper answer.
+void reportOutcome(HttpFailureSink* failures, std::string_view url, const HttpTransfer& transfer,
+    CURLcode code, const WatchedRequest& request, const std::atomic<bool>* abortFlag, uint32_t timeout)
 {
-    if (!HttpFailureSink::installed())
+    if (!failures)
         return;
     if (code != CURLE_OK) {
         std::string reason;
@@ -198,14 +214,14 @@ void reportOutcome(std::string_view url, const HttpTransfer& transfer, CURLcode 
                                       : "no answer within " + std::to_string(timeout) + " seconds";
         else
             reason = curl_easy_strerror(code);
-        HttpFailureSink::report(url, reason);
+        failures->requestFailed(url, reason);
         return;
     }
     const long status = transfer.statusCode();
     if (status >= 400) {
         // The status line as the server sent it, without its line end.
         std::string line = transfer.hasHead() ? transfer.head().substr(0, transfer.head().find('\r')) : "";
-        HttpFailureSink::report(url, line.empty() ? "HTTP status " + std::to_string(status) : line);
+        failures->requestFailed(url, line.empty() ? "HTTP status " + std::to_string(status) : line);
     }
 }
 
@@ -305,8 +321,9 @@ bool followRedirection(HttpTransfer& transfer, WatchedRequest& request, Hop& hop
 
 // What the chain's last answer gives: its head and address, and its body unless it broke off
 // (then the failure sink hears why).
-FetchResult lastAnswer(std::string_view url, HttpTransfer& transfer, CURLcode transferCode,
-    const WatchedRequest& request, const Hop& hop, const std::atomic<bool>* abortFlag, uint32_t timeout)
+FetchResult lastAnswer(HttpFailureSink* failures, std::string_view url, HttpTransfer& transfer,
+    CURLcode transferCode, const WatchedRequest& request, const Hop& hop, const std::atomic<bool>* abortFlag,
+    uint32_t timeout)
 {
     FetchResult result;
     if (transfer.hasHead())
@@ -320,10 +337,10 @@ FetchResult lastAnswer(std::string_view url, HttpTransfer& transfer, CURLcode tr
     else
         failure = transferFailure(transferCode, transfer, request, secondsNow(), timeout);
     if (failure) {
-        HttpFailureSink::report(url, *failure);
+        report(failures, url, *failure);
         return result;
     }
-    reportOutcome(url, transfer, transferCode, request, abortFlag, timeout);
+    reportOutcome(failures, url, transfer, transferCode, request, abortFlag, timeout);
     result.complete = transferCode == CURLE_OK && !request.isCut();
     result.body = transfer.takeBody();
     return result;
@@ -331,18 +348,18 @@ FetchResult lastAnswer(std::string_view url, HttpTransfer& transfer, CURLcode tr
 
 // The one request path of the client: the request, then the redirections the way browsers
 // follow them, each through the proxy route of its own scheme and host, under one watch.
-ChainEnd followChain(std::string_view url, const ChainStart& start, std::optional<std::string_view> headers,
+ChainEnd followChain(const NetworkSettings& settings, HttpWatch* watch, HttpFailureSink* failures,
+    std::string_view url, const ChainStart& start, std::optional<std::string_view> headers,
     std::optional<std::string_view> postData, const std::atomic<bool>* abortFlag)
 {
-    const NetworkSettings settings = NetworkSettings::current();
     WatchedRequest request(abortFlag, secondsNow(), settings.timeout);
-    ScopedWatch watchGuard(request);
+    ScopedWatch watchGuard(watch, request);
     Hop hop { 0, start.address, start.host, start.scheme, postData };
     for (;;) {
         HttpTransfer transfer(request);
         const ProxyRoute route = ProxyRoute::choose(settings, hop.scheme, hop.host);
         if (!transfer.isValid() || !transfer.configure(settings, route, start.schemes)) {
-            HttpFailureSink::report(url, "the request could not be made");
+            report(failures, url, "the request could not be made");
             if (hop.index == 0)
                 return {};
             return { FetchResult { TextBuffer(), std::nullopt, false, hop.address }, true };
@@ -352,7 +369,7 @@ ChainEnd followChain(std::string_view url, const ChainStart& start, std::optiona
         if (followRedirection(transfer, request, hop))
             continue;
         const bool answered = transferCode == CURLE_OK || transfer.hasHead() || transfer.bodyStarted();
-        return { lastAnswer(url, transfer, transferCode, request, hop, abortFlag, settings.timeout),
+        return { lastAnswer(failures, url, transfer, transferCode, request, hop, abortFlag, settings.timeout),
             answered };
     }
 }
@@ -376,19 +393,24 @@ void storeIfWhole(DownloadCache* cache, std::string_view key, const FetchResult&
 }
 }
 
+NetworkSettings HttpClient::networkSettings() const
+{
+    return m_network ? m_network->current() : NetworkSettings {};
+}
+
 FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_view> headers,
-    std::optional<std::string_view> postData, DownloadCache* cache, const std::atomic<bool>* abortFlag)
+    std::optional<std::string_view> postData, DownloadCache* cache, const std::atomic<bool>* abortFlag) const
 {
     UrlParts parts;
     if (!parseUrl(url, parts)) {
-        HttpFailureSink::report(url, "not a usable address");
+        report(m_failures, url, "not a usable address");
         return {};
     }
     const std::string key = urlToText(parts);
     if (std::optional<TextBuffer> hit = cachedBody(cache, key))
         return FetchResult { std::move(hit), std::nullopt, true, askedAddress(url) };
     if (!parts.host || parts.host->empty() || parts.port < 0 || parts.port > 65535) {
-        HttpFailureSink::report(url, "the address names no usable host or port");
+        report(m_failures, url, "the address names no usable host or port");
         return {};
     }
     ChainStart start;
@@ -396,30 +418,33 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
     start.scheme = parts.scheme == "https" ? "https" : "http";
     start.server = serverAddress(start.scheme, parts);
     if (start.server.empty()) {
-        HttpFailureSink::report(url, "the address names no usable host or port");
+        report(m_failures, url, "the address names no usable host or port");
         return {};
     }
     start.address = start.server;
     start.host = *parts.host;
     start.parts = &parts;
-    FetchResult result = followChain(url, start, headers, postData, abortFlag).result;
+    FetchResult result
+        = followChain(networkSettings(), m_watch, m_failures, url, start, headers, postData, abortFlag)
+              .result;
     storeIfWhole(cache, key, result);
     return result;
 }
 
 std::optional<TextBuffer> HttpClient::download(
-    std::string_view url, DownloadCache* cache, const std::atomic<bool>* abortFlag)
+    std::string_view url, DownloadCache* cache, const std::atomic<bool>* abortFlag) const
 {
     if (std::optional<TextBuffer> hit = cachedBody(cache, url))
         return hit;
     ChainStart start;
     start.address = std::string(url);
     if (!schemeAndHost(start.address, start.scheme, start.host)) {
-        HttpFailureSink::report(url, "not a usable address");
+        report(m_failures, url, "not a usable address");
         return std::nullopt;
     }
     start.schemes = HttpTransfer::Schemes::WebAndFtp;
-    ChainEnd end = followChain(url, start, std::nullopt, std::nullopt, abortFlag);
+    ChainEnd end = followChain(
+        networkSettings(), m_watch, m_failures, url, start, std::nullopt, std::nullopt, abortFlag);
     if (!end.answered)
         return std::nullopt;
     storeIfWhole(cache, url, end.result);

@@ -4,12 +4,6 @@
 
 #include "net/WatchedRequest.h"
 
-HttpWatch& HttpWatch::instance()
-{
-    static HttpWatch watch;
-    return watch;
-}
-
 void HttpWatch::watch(WatchedRequest& request)
 {
     std::lock_guard guard(m_mutex);

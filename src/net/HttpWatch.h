@@ -10,12 +10,15 @@ class WatchedRequest;
 
 // The HTTP client's side of the request watchdog: the requests in flight. Every 100 ms the
 // RequestWatchdog it was joined to calls tick, which cuts each request that was aborted or has
-// waited too long for its response head; with none in flight the watchdog sleeps. Whoever builds the watchdog
-// lists this client among its clients (Workers); without a watchdog, requests are not cut from outside.
+// waited too long for its response head; with none in flight the watchdog sleeps. Whoever
+// builds the watchdog lists this client among its clients (Workers) and gives it to the HTTP
+// client; without a watchdog, requests are not cut from outside.
 class HttpWatch final : public WatchdogClient
 {
 public:
-    static HttpWatch& instance();
+    HttpWatch() = default;
+    HttpWatch(const HttpWatch&) = delete;
+    HttpWatch& operator=(const HttpWatch&) = delete;
 
     void watch(WatchedRequest&);
     void unwatch(WatchedRequest&);
@@ -26,8 +29,6 @@ public:
     void attachWaker(std::function<void()>) override;
 
 private:
-    HttpWatch() = default;
-
     mutable std::mutex m_mutex;
     std::vector<WatchedRequest*> m_requests;
     std::function<void()> m_wake;

@@ -18,11 +18,12 @@ bool ImageDownloadJob::Handle::isCancelled() const
     return m_state && m_state->cancelled;
 }
 
-ImageDownloadJob::ImageDownloadJob(
-    ImageDownloadListener* listener, uint16_t slot, std::string url, DownloadCache* cache, Purpose purpose)
+ImageDownloadJob::ImageDownloadJob(ImageDownloadListener* listener, uint16_t slot, std::string url,
+    const HttpClient& http, DownloadCache* cache, Purpose purpose)
     : m_listener(listener)
     , m_slot(slot)
     , m_url(std::move(url))
+    , m_http(http)
     , m_cache(cache)
     , m_purpose(purpose)
 {
@@ -45,9 +46,9 @@ void ImageDownloadJob::run()
     if (m_listener && !state.cancelled) {
         std::optional<TextBuffer> body;
         if (m_url.find("http") != std::string::npos)
-            body = HttpClient::fetch(m_url, std::nullopt, std::nullopt, m_cache, &state.cancelled).body;
+            body = m_http.fetch(m_url, std::nullopt, std::nullopt, m_cache, &state.cancelled).body;
         else
-            body = HttpClient::download(m_url, m_cache, &state.cancelled);
+            body = m_http.download(m_url, m_cache, &state.cancelled);
         std::lock_guard guard(state.mutex);
         if (!state.cancelled)
             m_listener->onImageDownloaded(*this, m_slot, body ? body->view() : std::string_view());

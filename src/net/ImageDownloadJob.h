@@ -11,6 +11,7 @@
 #include "net/ImagePurpose.h"
 
 class DownloadCache;
+class HttpClient;
 class ImageDownloadListener;
 
 // Downloads the bytes of one picture for a Tesk's icon slot or banner on the download thread
@@ -41,9 +42,10 @@ public:
         std::shared_ptr<State> m_state;
     };
 
-    // The cache (null: none) answers known URLs and keeps what is downloaded whole.
-    ImageDownloadJob(
-        ImageDownloadListener*, uint16_t slot, std::string url, DownloadCache*, Purpose = Purpose::Icon);
+    // Downloads with the client, which outlives the job; the cache (null: none) answers known
+    // URLs and keeps what is downloaded whole.
+    ImageDownloadJob(ImageDownloadListener*, uint16_t slot, std::string url, const HttpClient&,
+        DownloadCache*, Purpose = Purpose::Icon);
 
     Handle handle() const;
     void cancel();
@@ -59,6 +61,7 @@ private:
     ImageDownloadListener* m_listener;
     uint16_t m_slot;
     std::string m_url;
+    const HttpClient& m_http;
     DownloadCache* m_cache;
     Purpose m_purpose;
     Handle m_handle;

@@ -1,14 +1,5 @@
 #include "net/NetworkSettings.h"
 
-#include <mutex>
-
-namespace {
-
-std::mutex s_mutex;
-NetworkSettings s_current;
-
-}
-
 ConnectionMode NetworkSettings::modeFromStored(int64_t value)
 {
     if (value == 1)
@@ -18,14 +9,14 @@ ConnectionMode NetworkSettings::modeFromStored(int64_t value)
     return ConnectionMode::Direct;
 }
 
-NetworkSettings NetworkSettings::current()
+NetworkSettings NetworkSettingsHolder::current() const
 {
-    std::lock_guard guard(s_mutex);
-    return s_current;
+    std::lock_guard guard(m_mutex);
+    return m_current;
 }
 
-void NetworkSettings::setCurrent(NetworkSettings settings)
+void NetworkSettingsHolder::setCurrent(NetworkSettings settings)
 {
-    std::lock_guard guard(s_mutex);
-    s_current = std::move(settings);
+    std::lock_guard guard(m_mutex);
+    m_current = std::move(settings);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // How requests reach the network (the proxtype setting).
@@ -10,9 +11,7 @@ enum class ConnectionMode : uint8_t {
     NamedProxy = 2, // proxyAddress and proxyPort; direct when no address is held
 };
 
-// The process-wide connection settings. The preferences load them at start and store them
-// again when the user applies the preferences window; every request reads a copy of the
-// values current when it starts.
+// The connection settings: how requests reach the network and how long they wait.
 struct NetworkSettings
 {
     uint32_t timeout { 15 }; // seconds a request may wait for the response head
@@ -28,7 +27,25 @@ struct NetworkSettings
 
     // The proxtype value as stored: 1 and 2 name their modes, every other value is direct.
     static ConnectionMode modeFromStored(int64_t value);
+};
 
-    static NetworkSettings current();
-    static void setCurrent(NetworkSettings);
+// The connection settings of a run. The preferences load them at start and store them again
+// when the user applies the preferences window; the run's HTTP client reads a copy of the
+// values current when a request starts. Any thread.
+class NetworkSettingsHolder
+{
+public:
+    NetworkSettingsHolder() = default;
+    explicit NetworkSettingsHolder(NetworkSettings settings)
+        : m_current(std::move(settings))
+    { }
+    NetworkSettingsHolder(const NetworkSettingsHolder&) = delete;
+    NetworkSettingsHolder& operator=(const NetworkSettingsHolder&) = delete;
+
+    NetworkSettings current() const;
+    void setCurrent(NetworkSettings);
+
+private:
+    mutable std::mutex m_mutex;
+    NetworkSettings m_current;
 };

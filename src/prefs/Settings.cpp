@@ -68,9 +68,10 @@ private:
 
 }
 
-Settings::Settings(std::string path)
+Settings::Settings(std::string path, SettingsHolders holders)
     : m_path(std::move(path))
     , m_saveGate(std::make_shared<SaveGate>())
+    , m_holders(holders)
 {
     m_saveGate->settings = this;
 }
@@ -81,9 +82,9 @@ Settings::~Settings()
     m_saveGate->settings = nullptr;
 }
 
-std::unique_ptr<Settings> Settings::load(std::string_view rootFolder)
+std::unique_ptr<Settings> Settings::load(std::string_view rootFolder, SettingsHolders holders)
 {
-    return loadFile(std::string(rootFolder) + "/preferences.xml");
+    return loadFile(std::string(rootFolder) + "/preferences.xml", holders);
 }
 
 namespace {
@@ -105,10 +106,10 @@ uint32_t refreshTimeLimit(const MarkupNode* keys)
 
 }
 
-std::unique_ptr<Settings> Settings::loadFile(std::string path)
+std::unique_ptr<Settings> Settings::loadFile(std::string path, SettingsHolders holders)
 {
     removeTemporaryLeftovers(path);
-    std::unique_ptr<Settings> settings(new Settings(std::move(path)));
+    std::unique_ptr<Settings> settings(new Settings(std::move(path), holders));
     // The file holds every Tesk's items; the usual 20 MiB limit would lose them all at the
     // next start once it grew past it.
     TextBuffer text;
@@ -119,14 +120,19 @@ std::unique_ptr<Settings> Settings::loadFile(std::string path)
 
     // The process-wide holders take their values now; the others keep the file's values for
     // the case that their holder never exists in this process.
-    NetworkSettings network = NetworkSettings::current();
+    NetworkSettings network = holders.network ? holders.network->current() : NetworkSettings {};
     settings->readNetworkKeys(network);
-    NetworkSettings::setCurrent(std::move(network));
+    settings->m_fileNetwork = network;
+    if (holders.network)
+        holders.network->setCurrent(std::move(network));
     RefreshTimeLimit::setSeconds(refreshTimeLimit(keys));
     if (const MarkupNode* keys = section(settings->root(), TagId::settings)) {
         Process::developer = keys->boolAt(false, TagId::developer);
-        if (std::optional<std::string_view> command = keys->valueAt(TagId::browsercommand))
-            BrowserList::instance().loadSetting(*command);
+        if (std::optional<std::string_view> command = keys->valueAt(TagId::browsercommand)) {
+            settings->m_fileBrowserCommand = std::string(*command);
+            if (holders.browsers)
+                holders.browsers->loadSetting(*command);
+        }
     }
     settings->readApplicationKeys(settings->m_applicationValues, currentTime());
     settings->readCollectionKeys(settings->m_fileCollection);
@@ -254,7 +260,7 @@ void writeInterfaceSection(
 
 // The <settings> section: the program's, the collection's and the network's values.
 void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& application,
-    const CollectionSettings& collection, const NetworkSettings& network)
+    const CollectionSettings& collection, const NetworkSettings& network, std::string_view browserCommand)
 {
     writer.openElement(1, "settings");
     if (Process::developer)
@@ -262,7 +268,7 @@ void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& appli
     writer.writeIntElement(2, "scriptthreads", application.scriptThreads);
     writer.writeBoolElement(2, "autoscroll", collection.autoscroll);
     writer.writeUnsignedElement(2, "autoscrollspeed", collection.autoscrollSpeed);
-    writer.writeElement(2, "browsercommand", BrowserList::instance().settingValue());
+    writer.writeElement(2, "browsercommand", browserCommand);
     writer.writeBoolElement(2, "alwaysontop", application.alwaysOnTop);
     writer.writeBoolElement(2, "online", application.online);
     writer.writeBoolElement(2, "nbupgrades", application.nbUpgrades);
@@ -305,13 +311,14 @@ bool Settings::save()
     if (const ApplicationValueHolder* live = m_application.load())
         live->giveStoredValues(application);
     const CollectionSettings& collection = m_collection ? *m_collection : m_fileCollection;
-    NetworkSettings network = NetworkSettings::current();
+    const NetworkSettings network = m_holders.network ? m_holders.network->current() : m_fileNetwork;
 
     writer.writeText("<nimbrel>");
     writer.newline();
     writeInterfaceSection(writer, application, collection);
 
-    writeSettingsSection(writer, application, collection, network);
+    writeSettingsSection(writer, application, collection, network,
+        m_holders.browsers ? m_holders.browsers->settingValue() : m_fileBrowserCommand);
 
     if (m_entries)
         m_entries->writeEntries(writer, 1);

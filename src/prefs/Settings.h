@@ -2,6 +2,7 @@
 
 #include "docs/CollectionSettings.h"
 #include "docs/StateStore.h"
+#include "net/NetworkSettings.h"
 #include "prefs/ApplicationSettings.h"
 
 #include <atomic>
@@ -13,10 +14,19 @@
 #include <string_view>
 
 class ApplicationValueHolder;
+class BrowserList;
 class JobPool;
 class MarkupNode;
 class StateEntryWriter;
-struct NetworkSettings;
+
+// The holders of a run that take their values from the preferences file at load and give them
+// back at each save. A missing holder leaves its values as the file holds them, and they are
+// written back unchanged.
+struct SettingsHolders
+{
+    BrowserList* browsers { nullptr };
+    NetworkSettingsHolder* network { nullptr };
+};
 
 // The preferences file: read once at start, written at the next whole minute after a change
 // and once more at exit. The values themselves live in their holders (the Application's
@@ -27,9 +37,9 @@ class Settings final : public StateStore
 public:
     // Reads rootFolder + "/preferences.xml". Never fails: a missing, empty or unreadable file
     // gives a Settings without a root, and every value keeps its default.
-    static std::unique_ptr<Settings> load(std::string_view rootFolder);
+    static std::unique_ptr<Settings> load(std::string_view rootFolder, SettingsHolders = {});
     // The same for a preferences file at any path (the nimbrel-tesk runner's state files).
-    static std::unique_ptr<Settings> loadFile(std::string path);
+    static std::unique_ptr<Settings> loadFile(std::string path, SettingsHolders = {});
     ~Settings() override;
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -43,10 +53,12 @@ public:
     // Drops the tree once every holder has read its values (it may be megabytes of items).
     void releaseTree();
 
-    // Reading. The process-wide holders (the network settings, the developer flag, the browser
-    // list) take their values in load itself.
+    // Reading. The holders (the network settings and the browser list given with
+    // SettingsHolders, the developer flag) take their values in load itself.
     void readApplicationKeys(ApplicationSettings&, uint32_t now) const;
     void readCollectionKeys(CollectionSettings&) const override;
+    // The connection settings as load read them (over the network holder's earlier values).
+    const NetworkSettings& fileNetwork() const { return m_fileNetwork; }
 
     // The values of the keys the Application reads, as load found them. Those whose holder
     // does not exist yet (the main window's origin, the skin, the upgrade choices) live here
@@ -95,7 +107,7 @@ public:
     };
 
 private:
-    explicit Settings(std::string path);
+    Settings(std::string path, SettingsHolders);
     void readNetworkKeys(NetworkSettings&) const;
 
     std::string m_path;
@@ -111,6 +123,9 @@ private:
     const StateEntryWriter* m_entries { nullptr };
     std::atomic<const ApplicationValueHolder*> m_application { nullptr };
     std::atomic<JobPool*> m_savePool { nullptr };
-    // The file's own values, for a process without a collection.
+    // The file's own values, for a process without a collection or a browser list.
     CollectionSettings m_fileCollection;
+    SettingsHolders m_holders;
+    std::string m_fileBrowserCommand;
+    NetworkSettings m_fileNetwork;
 };

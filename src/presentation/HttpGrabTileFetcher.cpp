@@ -5,7 +5,7 @@
 
 std::optional<std::string> HttpGrabTileFetcher::fetch(std::string_view url)
 {
-    std::optional<TextBuffer> body = HttpClient::download(url, m_cache, nullptr);
+    std::optional<TextBuffer> body = m_http.download(url, m_cache, nullptr);
     if (!body)
         return std::nullopt;
     return body->toString();

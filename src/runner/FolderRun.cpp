@@ -88,7 +88,7 @@ int FolderRun::run()
     std::unique_ptr<StateFile> state;
     if (folder.empty() || !openState(state))
         return 2;
-    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr);
+    RunnerEnvironment environment(m_options.threads, state ? &state->settings() : nullptr, &m_diagnostics);
     std::vector<FolderTesk> tesks = restoreTesks(folder, state.get(), environment);
     RunningTesks running = loadTesks(folder, tesks, environment);
     refreshOnce(running);
@@ -173,7 +173,7 @@ FolderRun::RunningTesks FolderRun::loadTesks(
     RunningTesks running;
     for (FolderTesk& tesk : tesks) {
         tesk.document->setCollection(&environment.collection());
-        TeskScriptRuntime::attachTo(*tesk.document);
+        TeskScriptRuntime::attachTo(*tesk.document, m_diagnostics.scriptServices());
         tesk.loaded = tesk.document->loadFile(folder);
         if (!tesk.loaded)
             continue;

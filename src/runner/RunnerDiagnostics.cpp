@@ -88,12 +88,6 @@ RunnerDiagnostics::RunnerDiagnostics(std::FILE* errors)
     : m_errors(errors)
 { }
 
-void RunnerDiagnostics::install()
-{
-    ScriptDiagnostics::install(this);
-    HttpFailureSink::install(this);
-}
-
 void RunnerDiagnostics::add(RunnerTesk& tesk)
 {
     std::lock_guard guard(m_mutex);

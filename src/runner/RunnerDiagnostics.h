@@ -4,6 +4,7 @@
 #include "runner/RunnerReport.h"
 #include "runner/ScriptLines.h"
 #include "script/ScriptDiagnostics.h"
+#include "script/ScriptServices.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -32,7 +33,8 @@ struct RunnerTesk
 // Tells the author what Nimbrel keeps silent, on standard error: compile errors and uncaught
 // exceptions with their line in the Tesk file, trace and alert texts, and failed HTTP
 // requests. It also collects how each job of the registered Tesks ended, so that the runner
-// can wait for them. Installed for the life of the process.
+// can wait for them. Given to the Tesks' script runtimes and to the run's HTTP client; lives
+// for the life of the process.
 class RunnerDiagnostics final : public ScriptDiagnostics, public HttpFailureSink
 {
 public:
@@ -40,8 +42,8 @@ public:
 
     explicit RunnerDiagnostics(std::FILE* errors);
 
-    // Installs this object as the script host's and the HTTP client's sink.
-    void install();
+    // What the run's script runtimes are made with: this object as their diagnostics.
+    ScriptServices scriptServices() { return { this, nullptr }; }
     // Before the Tesk's first job is queued.
     void add(RunnerTesk&);
 

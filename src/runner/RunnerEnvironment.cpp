@@ -4,8 +4,6 @@
 #include "core/Process.h"
 #include "core/Workers.h"
 #include "docs/TeskCollection.h"
-#include "net/HttpWatch.h"
-#include "net/NetworkSettings.h"
 #include "net/UrlParts.h"
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
@@ -29,9 +27,11 @@ std::vector<JobKind> runnerThreads(int scriptThreads)
 
 }
 
-RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings)
-    : m_workers(std::make_unique<Workers>(
-        runnerThreads(scriptThreads), std::vector<WatchdogClient*> { &HttpWatch::instance() }))
+RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings, HttpFailureSink* failures)
+    : m_network(settings ? settings->fileNetwork() : NetworkSettings {})
+    , m_http(&m_httpWatch, failures, &m_network)
+    , m_workers(std::make_unique<Workers>(
+          runnerThreads(scriptThreads), std::vector<WatchdogClient*> { &m_httpWatch }))
 {
     m_workers->startRequestWatchdog();
     m_collection = std::make_unique<TeskCollection>(
@@ -52,6 +52,7 @@ EngineServices RunnerEnvironment::services() const
     EngineServices services;
     services.jobPool = &m_workers->pool();
     services.requestWatchdog = m_workers->requestWatchdog();
+    services.http = &m_http;
     return services;
 }
 
@@ -60,7 +61,7 @@ bool RunnerEnvironment::useProxy(const std::string& address)
     UrlParts parts;
     if (!parseUrl(address, parts) || !parts.host || parts.host->empty())
         return false;
-    NetworkSettings settings = NetworkSettings::current();
+    NetworkSettings settings = m_network.current();
     settings.mode = ConnectionMode::NamedProxy;
     UrlParts server;
     server.scheme = parts.scheme;
@@ -70,7 +71,7 @@ bool RunnerEnvironment::useProxy(const std::string& address)
     settings.proxyAuthentication = parts.user && !parts.user->empty();
     settings.proxyUser = parts.user.value_or(std::string());
     settings.proxyPassword = parts.password.value_or(std::string());
-    NetworkSettings::setCurrent(std::move(settings));
+    m_network.setCurrent(std::move(settings));
     return true;
 }
 

@@ -122,8 +122,9 @@ StateFile::ReadOutcome StateFile::read()
             return ReadOutcome::Unreadable;
         ::close(fd);
     }
+    // Without holders: the file keeps its network settings and browser command whatever the run
+    // uses (see RunnerEnvironment).
     m_settings = Settings::loadFile(m_path);
-    m_fileNetwork = NetworkSettings::current();
     if (!exists)
         return ReadOutcome::Missing;
     return m_settings->root() ? ReadOutcome::Read : ReadOutcome::Unreadable;
@@ -162,11 +163,7 @@ bool StateFile::write()
     if (!m_settings)
         read();
     m_settings->setCollection(nullptr, this);
-    NetworkSettings runSettings = NetworkSettings::current();
-    NetworkSettings::setCurrent(m_fileNetwork);
-    bool written = m_settings->save();
-    NetworkSettings::setCurrent(std::move(runSettings));
-    return written;
+    return m_settings->save();
 }
 
 void StateFile::writeEntries(MarkupWriter& writer, int indent) const

@@ -2,7 +2,6 @@
 
 #include "docs/StateEntryWriter.h"
 #include "docs/TeskDocument.h"
-#include "net/NetworkSettings.h"
 
 #include <memory>
 #include <string>
@@ -46,8 +45,8 @@ public:
 
     // The documents whose entries are written; each replaces the entry of its file.
     void setDocuments(std::vector<const TeskDocument*> documents) { m_documents = std::move(documents); }
-    // Writes the whole file with the network settings it was read with (a proxy given for
-    // one run is not kept); false when it could not be written (the old file stays). Call it
+    // Writes the whole file with the network settings it was read with (the run's own, such as
+    // a proxy given for it, are not kept); false when it could not be written (the old file stays). Call it
     // when no request is in flight.
     bool write();
 
@@ -57,6 +56,5 @@ private:
     std::string m_path;
     Others m_others;
     std::unique_ptr<Settings> m_settings;
-    NetworkSettings m_fileNetwork;
     std::vector<const TeskDocument*> m_documents;
 };

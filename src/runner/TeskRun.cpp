@@ -62,13 +62,13 @@ int TeskRun::run()
     std::unique_ptr<StateFile> state;
     if (!openState(state))
         return 2;
-    if (m_options.proxy && !RunnerEnvironment::useProxy(*m_options.proxy)) {
+    RunnerEnvironment environment(1, state ? &state->settings() : nullptr, &m_diagnostics);
+    if (m_options.proxy && !environment.useProxy(*m_options.proxy)) {
         std::fprintf(m_errors, "nimbrel-tesk: the proxy address %s names no host\n",
             hidePassword(*m_options.proxy).c_str());
+        RunnerEnvironment::shutDown();
         return 2;
     }
-
-    RunnerEnvironment environment(1, state ? &state->settings() : nullptr);
     const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
     std::unique_ptr<TeskDocument> document = openDocument(folder, fileName, state.get(), entry, environment);
     if (!document) {
@@ -122,7 +122,7 @@ std::unique_ptr<TeskDocument> TeskRun::openDocument(const std::string& folder, c
     if (!document)
         document = std::make_unique<TeskDocument>(fileName, environment.services());
     document->setCollection(&environment.collection());
-    TeskScriptRuntime::attachTo(*document);
+    TeskScriptRuntime::attachTo(*document, m_diagnostics.scriptServices());
     if (document->loadFile(folder))
         return document;
     std::fprintf(m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());

@@ -27,7 +27,6 @@ int main(int argc, char** argv)
         } else {
             // Lives until the process ends: scripts and requests report to it from any thread.
             static RunnerDiagnostics diagnostics(stderr);
-            diagnostics.install();
             if (parsed.options->command == RunnerOptions::Command::Run)
                 exitCode = TeskRun(*parsed.options, diagnostics, stdout, stderr).run();
             else

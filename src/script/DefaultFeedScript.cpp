@@ -43,7 +43,10 @@ ScriptValue DefaultFeedScript::refresh(const std::atomic<bool>& aborted)
     std::optional<std::string> headers;
     if (std::optional<std::string> referrer = m_document.referrer())
         headers = "Referer: " + *referrer + "\n";
-    FetchResult result = HttpClient::fetch(*address, headers, std::nullopt, nullptr, &aborted);
+    // Without a client the request fails as a connection that could not be made.
+    const HttpClient* http = m_document.services().http;
+    FetchResult result
+        = http ? http->fetch(*address, headers, std::nullopt, nullptr, &aborted) : FetchResult {};
     if (!result.body)
         return ScriptValue::boolean(false);
     // So is TeskFood.process, which reads the response as fetched (see HttpResponseObject) and

@@ -1,39 +1,39 @@
 #include "script/DeveloperConsole.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 namespace {
 
-std::mutex& sinkLock()
+void writeLine(std::string_view text)
 {
-    static auto* lock = new std::mutex;
-    return *lock;
-}
-
-DeveloperConsole::Sink& sink()
-{
-    static auto* sink = new DeveloperConsole::Sink;
-    return *sink;
+    std::string line(text);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }
 
-void DeveloperConsole::setSink(Sink newSink)
+void DeveloperConsole::setSink(Sink sink)
 {
-    std::lock_guard lock(sinkLock());
-    sink() = std::move(newSink);
+    std::lock_guard lock(m_mutex);
+    m_sink = std::move(sink);
 }
 
 void DeveloperConsole::write(std::string_view text)
 {
-    std::lock_guard lock(sinkLock());
-    if (sink()) {
-        sink()(text);
+    std::lock_guard lock(m_mutex);
+    if (m_sink) {
+        m_sink(text);
         return;
     }
-    std::string line(text);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    writeLine(text);
+}
+
+void DeveloperConsole::write(DeveloperConsole* console, std::string_view text)
+{
+    if (console)
+        console->write(text);
+    else
+        writeLine(text);
 }

@@ -25,7 +25,7 @@ bool HttpObject::onResolve(ScriptResolver& resolver, std::string_view name)
 bool HttpObject::newRequest(ScriptCall& call)
 {
     ScriptContext& context = call.context();
-    auto owned = std::make_unique<HttpRequestObject>(m_cache);
+    auto owned = std::make_unique<HttpRequestObject>(m_http, m_cache);
     HttpRequestObject* request = owned.get();
     if (!request->bind(context, "HTTPRequest", *this))
         return false;

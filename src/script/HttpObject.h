@@ -3,15 +3,18 @@
 #include "script/ScriptObject.h"
 
 class DownloadCache;
+class HttpClient;
 class ScriptCall;
 
 // Engines.HTTP: makes HTTPRequest objects.
 class HttpObject final : public ScriptObject
 {
 public:
-    // The cache (null: none) serves the requests that ask for it.
-    explicit HttpObject(DownloadCache* cache)
-        : m_cache(cache)
+    // The requests go through the client (null: none, each answers as a failed connection);
+    // the cache (null: none) serves those that ask for it.
+    HttpObject(const HttpClient* http, DownloadCache* cache)
+        : m_http(http)
+        , m_cache(cache)
     { }
 
     const ScriptClass& scriptClass() const override;
@@ -24,5 +27,6 @@ private:
     // argument, whatever its kind.
     bool newRequest(ScriptCall&);
 
+    const HttpClient* m_http;
     DownloadCache* m_cache;
 };

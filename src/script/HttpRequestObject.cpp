@@ -54,7 +54,8 @@ bool HttpRequestObject::send(ScriptCall& call)
     if (getProperty(context, "postdata", postValue) && postValue.is(ScriptValueKind::Text))
         postData = postValue.text();
 
-    FetchResult result = HttpClient::fetch(url.text(), headers, postData, cache, &context.abortFlag());
+    FetchResult result
+        = m_http ? m_http->fetch(url.text(), headers, postData, cache, &context.abortFlag()) : FetchResult {};
 
     auto owned = std::make_unique<HttpResponseObject>();
     HttpResponseObject* response = owned.get();

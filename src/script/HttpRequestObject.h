@@ -3,6 +3,7 @@
 #include "script/ScriptObject.h"
 
 class DownloadCache;
+class HttpClient;
 class ScriptCall;
 
 // A request a script prepares with plain properties (url, postdata, headers, cached) and
@@ -11,9 +12,11 @@ class ScriptCall;
 class HttpRequestObject final : public ScriptObject
 {
 public:
-    // A request with cached set true answers from the cache and fills it (null: no cache).
-    explicit HttpRequestObject(DownloadCache* cache)
-        : m_cache(cache)
+    // Sent through the client (null: none, the request answers as a failed connection). A
+    // request with cached set true answers from the cache and fills it (null: no cache).
+    HttpRequestObject(const HttpClient* http, DownloadCache* cache)
+        : m_http(http)
+        , m_cache(cache)
     { }
 
     const ScriptClass& scriptClass() const override;
@@ -24,5 +27,6 @@ protected:
 private:
     bool send(ScriptCall&);
 
+    const HttpClient* m_http;
     DownloadCache* m_cache;
 };

@@ -93,7 +93,7 @@ private:
             document->cancelRefresh();
         else
             job.cancel();
-        if (ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed())
+        if (ScriptDiagnostics* diagnostics = context->services().diagnostics)
             diagnostics->scriptFailed(*context,
                 "stopped: the Refresh job ran longer than the scripttimeout of " + std::to_string(seconds)
                     + " seconds",

@@ -120,8 +120,9 @@ struct EngineCallbacks
     }
 };
 
-ScriptContext::ScriptContext(std::unique_ptr<ScriptObject> global)
+ScriptContext::ScriptContext(std::unique_ptr<ScriptObject> global, ScriptServices services)
     : m_global(std::move(global))
+    , m_services(services)
 { }
 
 ScriptContext::~ScriptContext()
@@ -290,7 +291,7 @@ void ScriptContext::reportPendingException(JSContext* cx)
 {
     if (!JS_IsExceptionPending(cx))
         return;
-    ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed();
+    ScriptDiagnostics* diagnostics = m_services.diagnostics;
     JS::ExceptionStack exception(cx);
     if (!diagnostics || !JS::StealPendingExceptionStack(cx, &exception)) {
         JS_ClearPendingException(cx);

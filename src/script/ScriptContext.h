@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/ScriptServices.h"
 #include "script/ScriptValue.h"
 
 #include <atomic>
@@ -48,7 +49,8 @@ public:
     static constexpr std::chrono::milliseconds throttleSleep { 10 };
 
     // The global is a TeskObject for a Tesk; tests and tools may give any global script object.
-    explicit ScriptContext(std::unique_ptr<ScriptObject> global);
+    // The scripts here report to the services' diagnostics and console.
+    explicit ScriptContext(std::unique_ptr<ScriptObject> global, ScriptServices services = {});
     // Closes the context.
     ~ScriptContext();
     // Stops the running script, waits for the jobs evaluating here, then destroys the engine
@@ -62,6 +64,7 @@ public:
     // The global as the Tesk object; only for a context made with one.
     TeskObject& globalObject();
     ScriptObject& global() { return *m_global; }
+    const ScriptServices& services() const { return m_services; }
 
     // Stops whatever script runs here now; the flag stays up until the next job starts (for
     // good once the context closes), and every host function fails while it is up. Any thread.
@@ -115,7 +118,7 @@ public:
     static ScriptContext* runningHere();
 
     // Engine thread: hands the pending exception of a failed evaluation or call (a compile error
-    // or an uncaught exception) to the installed ScriptDiagnostics, if any, and clears it.
+    // or an uncaught exception) to the context's ScriptDiagnostics, if any, and clears it.
     void reportPendingException(JSContext*);
 
     // Engine thread: brackets script code entered from the host (an evaluation, an event
@@ -151,6 +154,7 @@ private:
     friend struct EngineCallbacks;
 
     std::unique_ptr<ScriptObject> m_global;
+    const ScriptServices m_services;
     std::atomic<bool> m_aborted { false };
     // Set when the context starts to close: from then on no job clears the abort flag.
     std::atomic<bool> m_closing { false };

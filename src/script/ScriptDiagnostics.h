@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <string_view>
 
 class ScriptContext;
@@ -8,13 +7,14 @@ class ScriptJob;
 class ScriptValue;
 
 // Where the script host reports what Nimbrel itself keeps silent: compile errors and uncaught
-// exceptions, the texts of trace and alert, and the end of every script job. Nimbrel installs
-// none and behaves exactly as without this hook; the nimbrel-tesk runner installs one to tell
-// Tesk authors. With a sink installed, trace and alert hand their text to it (and answer true)
-// instead of writing to the developer console or showing a message box.
+// exceptions, the texts of trace and alert, and the end of every script job. Nimbrel gives its
+// scripts none and behaves exactly as without this hook; the nimbrel-tesk runner gives its
+// Tesks' runtimes one (through ScriptServices) to tell Tesk authors. With a sink, trace and
+// alert hand their text to it (and answer true) instead of writing to the developer console
+// or showing a message box.
 //
 // Calls come on the thread that ran the script (a context's engine thread, or the worker of a
-// job); an installed sink must stay alive until the process ends.
+// job); the sink outlives the contexts and jobs that report to it.
 class ScriptDiagnostics
 {
 public:
@@ -29,10 +29,4 @@ public:
     virtual void scriptMessage(ScriptContext&, Message, std::string_view text) = 0;
     // A job ended, after its listener was told the value.
     virtual void jobDone(ScriptJob&, const ScriptValue&) = 0;
-
-    static void install(ScriptDiagnostics* sink) { s_installed = sink; }
-    static ScriptDiagnostics* installed() { return s_installed; }
-
-private:
-    static inline std::atomic<ScriptDiagnostics*> s_installed { nullptr };
 };

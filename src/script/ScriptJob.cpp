@@ -11,6 +11,7 @@
 ScriptJob::ScriptJob(
     ScriptJobListener* listener, ScriptContext* context, const char* text, ScriptJobType type)
     : m_listener(listener)
+    , m_diagnostics(context ? context->services().diagnostics : nullptr)
     , m_context(context)
     , m_text(text ? text : "")
     , m_type(type)
@@ -69,6 +70,6 @@ void ScriptJob::tell(const ScriptValue& result)
 {
     if (m_listener)
         m_listener->onScriptJobDone(*this, result);
-    if (ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed())
-        diagnostics->jobDone(*this, result);
+    if (m_diagnostics)
+        m_diagnostics->jobDone(*this, result);
 }

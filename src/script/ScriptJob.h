@@ -8,6 +8,7 @@
 #include <mutex>
 
 class ScriptContext;
+class ScriptDiagnostics;
 class ScriptValue;
 
 // Evaluates a script text in a Tesk's context. A script worker (kind 32) takes it, hands the
@@ -40,10 +41,12 @@ public:
     void cancel();
 
 private:
-    // The listener, then the installed diagnostics.
+    // The listener, then the context's diagnostics.
     void tell(const ScriptValue&);
 
     ScriptJobListener* m_listener;
+    // The context's, kept for a job that ends after it was detached.
+    ScriptDiagnostics* m_diagnostics;
     // Held while the job counts itself in and while it is detached.
     std::mutex m_startMutex;
     std::atomic<ScriptContext*> m_context;

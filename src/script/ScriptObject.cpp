@@ -293,7 +293,7 @@ struct ScriptObjectHooks
     // or the engine has an error of its own to report.
     static void reportStop(JSContext* cx, ScriptContext& context, const std::string& what, const std::string& reason)
     {
-        ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed();
+        ScriptDiagnostics* diagnostics = context.services().diagnostics;
         if (!diagnostics || context.isAborted() || JS_IsExceptionPending(cx))
             return;
         unsigned line = 0;

@@ -141,7 +141,7 @@ bool TeskObject::alert(ScriptCall& call)
     // The script waits until the box is dismissed; the box itself lives on the user-interface
     // thread.
     showMessage("TeskScript - alert", call.argument(0).text());
-    DeveloperConsole::write(call.argument(0).text());
+    DeveloperConsole::write(call.context().services().console, call.argument(0).text());
     call.setResult(ScriptValue::boolean(true));
     return true;
 }
@@ -154,14 +154,14 @@ bool TeskObject::trace(ScriptCall& call)
         call.setResult(ScriptValue::boolean(false));
         return true;
     }
-    DeveloperConsole::write(call.argument(0).text());
+    DeveloperConsole::write(call.context().services().console, call.argument(0).text());
     call.setResult(ScriptValue::boolean(true));
     return true;
 }
 
 bool TeskObject::tellDiagnostics(ScriptCall& call, ScriptDiagnostics::Message message)
 {
-    ScriptDiagnostics* diagnostics = ScriptDiagnostics::installed();
+    ScriptDiagnostics* diagnostics = call.context().services().diagnostics;
     if (!diagnostics)
         return false;
     diagnostics->scriptMessage(call.context(), message, call.argument(0).text());

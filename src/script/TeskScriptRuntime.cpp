@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-TeskScriptRuntime::TeskScriptRuntime(TeskDocument& document)
+TeskScriptRuntime::TeskScriptRuntime(TeskDocument& document, ScriptServices services)
     : m_document(document)
-    , m_context(std::make_unique<ScriptContext>(std::make_unique<TeskObject>(document)))
+    , m_context(std::make_unique<ScriptContext>(std::make_unique<TeskObject>(document), services))
 {
     // A document may have read its file before it was given its runtime.
     scriptTextChanged();
@@ -32,18 +32,18 @@ TeskScriptRuntime::~TeskScriptRuntime()
     m_context->close();
 }
 
-RefreshRunnerFactory TeskScriptRuntime::factory()
+RefreshRunnerFactory TeskScriptRuntime::factory(ScriptServices services)
 {
-    return [](TeskDocument& document) -> std::unique_ptr<RefreshRunner> {
-        return std::make_unique<TeskScriptRuntime>(document);
+    return [services](TeskDocument& document) -> std::unique_ptr<RefreshRunner> {
+        return std::make_unique<TeskScriptRuntime>(document, services);
     };
 }
 
-TeskScriptRuntime& TeskScriptRuntime::attachTo(TeskDocument& document)
+TeskScriptRuntime& TeskScriptRuntime::attachTo(TeskDocument& document, ScriptServices services)
 {
     if (TeskScriptRuntime* runtime = of(document))
         return *runtime;
-    auto runtime = std::make_unique<TeskScriptRuntime>(document);
+    auto runtime = std::make_unique<TeskScriptRuntime>(document, services);
     TeskScriptRuntime& attached = *runtime;
     document.setRefreshRunner(std::move(runtime));
     return attached;

@@ -3,6 +3,7 @@
 #include "core/LockedList.h"
 #include "docs/RefreshRunner.h"
 #include "script/ScriptJob.h"
+#include "script/ScriptServices.h"
 
 #include <memory>
 
@@ -16,17 +17,20 @@ class TeskObject;
 class TeskScriptRuntime final : public RefreshRunner, public ScriptJobListener
 {
 public:
-    explicit TeskScriptRuntime(TeskDocument&);
+    // The script reports to the services' diagnostics and console.
+    explicit TeskScriptRuntime(TeskDocument&, ScriptServices = {});
     // Detaches the jobs, drops the waiting ones and closes the context, which stops the running
     // job and waits for it.
     ~TeskScriptRuntime() override;
     TeskScriptRuntime(const TeskScriptRuntime&) = delete;
     TeskScriptRuntime& operator=(const TeskScriptRuntime&) = delete;
 
-    // What a collection or the runner gives to the documents it makes.
-    static RefreshRunnerFactory factory();
-    // The document's runtime, made and given to it when it has none yet.
-    static TeskScriptRuntime& attachTo(TeskDocument&);
+    // What a collection or the runner gives to the documents it makes; their scripts report to
+    // the services.
+    static RefreshRunnerFactory factory(ScriptServices = {});
+    // The document's runtime, made with the services and given to it when it has none yet (one
+    // it has keeps its own).
+    static TeskScriptRuntime& attachTo(TeskDocument&, ScriptServices = {});
     // The document's runtime; null when it has none.
     static TeskScriptRuntime* of(const TeskDocument&);
 

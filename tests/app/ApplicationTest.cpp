@@ -7,6 +7,9 @@
 #include "core/Process.h"
 #include "core/Registry.h"
 #include "core/SingleInstanceGuard.h"
+#include "net/BrowserList.h"
+#include "net/HttpClient.h"
+#include "net/NetworkSettings.h"
 #include "prefs/ApplicationSettings.h"
 #include "prefs/Settings.h"
 
@@ -225,7 +228,10 @@ TEST(Application, TheProgramsApplicationJoinsTheLifecycleAndItsExitCommandQuits)
     std::filesystem::path startFolder = std::filesystem::current_path();
     {
         Lifecycle lifecycle(&dispatcher, &guard);
-        ProgramServices services { lifecycle, dispatcher, guard };
+        BrowserList browsers { [](std::string_view) { return std::string(); } };
+        NetworkSettingsHolder network;
+        const HttpClient http(nullptr, nullptr, &network);
+        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http };
         lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
         lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
             ASSERT_NE(services.application, nullptr);

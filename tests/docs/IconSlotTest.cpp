@@ -8,6 +8,7 @@
 #include "docs/IconSlot.h"
 #include "docs/TeskDocument.h"
 #include "net/DownloadCache.h"
+#include "net/HttpClient.h"
 #include "support/HttpTestServer.h"
 #include "support/PoolOrder.h"
 #include "support/WatchdogRunner.h"
@@ -39,10 +40,14 @@ protected:
     }
     ~IconDownloads() override { document.setTile(nullptr); }
 
-    EngineServices services() { return { &pool, nullptr, nullptr, &cache, &images }; }
+    EngineServices services()
+    {
+        return { .jobPool = &pool, .downloadCache = &cache, .images = &images, .http = &http };
+    }
 
     FakeImageSink images;
     WatchdogRunner watchdog;
+    HttpClient http { &watchdog.watch() };
     TemporaryFolder cacheFolder;
     DownloadCache cache;
     HttpTestServer server;
@@ -187,7 +192,8 @@ TEST_F(IconDownloads, ABannerAskedForAgainIsNotOverwrittenByTheEarlierDownload)
     auto twoThreads = std::make_unique<JobPool>(0);
     twoThreads->addThread(JobKind::Download);
     twoThreads->addThread(JobKind::Download);
-    TeskDocument twice("t.tesk", { twoThreads.get(), nullptr, nullptr, &cache, &images });
+    TeskDocument twice(
+        "t.tesk", { .jobPool = twoThreads.get(), .downloadCache = &cache, .images = &images, .http = &http });
     TemporaryFolder teskFolder;
     server.setReply("/old.png",
         TestReply { TestReply::ok(encodedImage("old")).bytes, false, std::chrono::milliseconds(300) });
@@ -222,7 +228,7 @@ TEST_F(IconDownloads, WithoutASinkTheSlotTellsOnlyWhetherBytesCame)
     };
     for (const auto& c : cases) {
         server.setReply(c.name, c.reply);
-        TeskDocument plain("p.tesk", { &pool, nullptr, nullptr, nullptr, nullptr });
+        TeskDocument plain("p.tesk", { .jobPool = &pool, .http = &http });
         plain.setIconOverride(IconSlotId::A, server.url(c.name));
         ASSERT_TRUE(eventually([&] { return !plain.iconSlot(IconSlotId::A).isDownloading(); })) << c.name;
         EXPECT_EQ(plain.iconSlot(IconSlotId::A).pictureState(), c.state) << c.name;

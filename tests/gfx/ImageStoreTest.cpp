@@ -5,6 +5,7 @@
 #include "docs/TeskDocument.h"
 #include "gfx/Image.h"
 #include "net/DownloadCache.h"
+#include "net/HttpClient.h"
 #include "support/Eventually.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
@@ -185,10 +186,14 @@ protected:
         pool.addThread(JobKind::Download);
     }
 
-    EngineServices services() { return { &pool, nullptr, nullptr, &cache, &store }; }
+    EngineServices services()
+    {
+        return { .jobPool = &pool, .downloadCache = &cache, .images = &store, .http = &http };
+    }
 
     ImageStore store;
     WatchdogRunner watchdog;
+    HttpClient http { &watchdog.watch() };
     TemporaryFolder cacheFolder;
     DownloadCache cache;
     HttpTestServer server;

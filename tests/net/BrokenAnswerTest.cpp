@@ -44,21 +44,17 @@ private:
 class BrokenAnswerTest : public testing::Test
 {
 protected:
-    BrokenAnswerTest()
+    static NetworkSettings oneSecondTimeout()
     {
         NetworkSettings settings;
         settings.timeout = 1;
-        NetworkSettings::setCurrent(settings);
-        HttpFailureSink::install(&m_sink);
-    }
-    ~BrokenAnswerTest() override
-    {
-        HttpFailureSink::install(nullptr);
-        NetworkSettings::setCurrent({});
+        return settings;
     }
 
     ReasonSink m_sink;
+    NetworkSettingsHolder m_network { oneSecondTimeout() };
     WatchdogRunner m_watchdog;
+    HttpClient m_client { &m_watchdog.watch(), &m_sink, &m_network };
     HttpTestServer m_server;
 };
 
@@ -91,7 +87,7 @@ TEST_F(BrokenAnswerTest, AnAnswerThatBreaksOffGivesNoBodyButKeepsItsHead)
         const size_t reportsBefore = m_sink.reasons().size();
 
         FetchResult result
-            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, nullptr, nullptr);
+            = m_client.fetch(m_server.url(target), std::nullopt, std::nullopt, nullptr, nullptr);
 
         EXPECT_FALSE(result.body) << test.name;
         EXPECT_FALSE(result.complete) << test.name;
@@ -101,15 +97,14 @@ TEST_F(BrokenAnswerTest, AnAnswerThatBreaksOffGivesNoBodyButKeepsItsHead)
         ASSERT_EQ(reasons.size(), reportsBefore + 1) << test.name;
         EXPECT_EQ(reasons.back().substr(0, strlen(test.reason)), test.reason) << test.name;
 
-        EXPECT_FALSE(HttpClient::download(m_server.url(target), nullptr, nullptr)) << test.name;
+        EXPECT_FALSE(m_client.download(m_server.url(target), nullptr, nullptr)) << test.name;
     }
 }
 
 TEST_F(BrokenAnswerTest, WholeAnswersAndAnswersThatNeverBeganStayAsTheyWere)
 {
     m_server.setReply("/whole", TestReply::ok("all of it"));
-    FetchResult whole
-        = HttpClient::fetch(m_server.url("/whole"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult whole = m_client.fetch(m_server.url("/whole"), std::nullopt, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(whole.body);
     EXPECT_EQ(whole.body->toString(), "all of it");
     EXPECT_TRUE(whole.complete);
@@ -122,7 +117,7 @@ TEST_F(BrokenAnswerTest, WholeAnswersAndAnswersThatNeverBeganStayAsTheyWere)
     m_server.setReply("/resetnow", resetAtOnce);
     for (const char* target : { "/nothing", "/resetnow" }) {
         FetchResult result
-            = HttpClient::fetch(m_server.url(target), std::nullopt, std::nullopt, nullptr, nullptr);
+            = m_client.fetch(m_server.url(target), std::nullopt, std::nullopt, nullptr, nullptr);
         ASSERT_TRUE(result.body) << target;
         EXPECT_EQ(result.body->length(), 0) << target;
         EXPECT_FALSE(result.headers) << target;
@@ -141,28 +136,26 @@ void redirectChain(HttpTestServer& server, int last)
 TEST_F(BrokenAnswerTest, TwentyRedirectionsAreFollowedAndTheTwentyFirstFails)
 {
     redirectChain(m_server, 20);
-    FetchResult twenty
-        = HttpClient::fetch(m_server.url("/hop0"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult twenty = m_client.fetch(m_server.url("/hop0"), std::nullopt, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(twenty.body);
     EXPECT_EQ(twenty.body->toString(), "arrived");
     EXPECT_TRUE(m_sink.reasons().empty());
 
     HttpTestServer longer;
     redirectChain(longer, 21);
-    FetchResult tooMany
-        = HttpClient::fetch(longer.url("/hop0"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult tooMany = m_client.fetch(longer.url("/hop0"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_FALSE(tooMany.body);
     EXPECT_EQ(longer.hits("/hop21"), 0);
     ASSERT_EQ(m_sink.reasons().size(), 1u);
     EXPECT_EQ(m_sink.reasons().back(), "more than 20 redirections");
-    EXPECT_FALSE(HttpClient::download(longer.url("/hop0"), nullptr, nullptr));
+    EXPECT_FALSE(m_client.download(longer.url("/hop0"), nullptr, nullptr));
 }
 
 TEST_F(BrokenAnswerTest, ARedirectionLoopFails)
 {
     m_server.setReply("/a", TestReply::status(301, "Moved", "", { "Location: /b" }));
     m_server.setReply("/b", TestReply::status(307, "Moved", "", { "Location: /a" }));
-    FetchResult result = HttpClient::fetch(m_server.url("/a"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/a"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_FALSE(result.body);
     EXPECT_EQ(m_server.hits(), 21);
     ASSERT_FALSE(m_sink.reasons().empty());
@@ -179,8 +172,7 @@ TEST_F(BrokenAnswerTest, ADrippingBodyEndsAtTheTransferBoundAsAFailure)
     m_server.setReply("/drip", drip);
 
     const auto started = Clock::now();
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/drip"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/drip"), std::nullopt, std::nullopt, nullptr, nullptr);
     const auto took = Clock::now() - started;
 
     EXPECT_FALSE(result.body);

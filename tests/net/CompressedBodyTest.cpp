@@ -58,20 +58,14 @@ private:
 class CompressedBodyTest : public testing::Test
 {
 protected:
-    CompressedBodyTest()
-    {
-        NetworkSettings::setCurrent({});
-        HttpFailureSink::install(&m_sink);
-    }
-    ~CompressedBodyTest() override { HttpFailureSink::install(nullptr); }
-
     FetchResult fetch(std::string_view target, std::optional<std::string_view> headers = std::nullopt)
     {
-        return HttpClient::fetch(m_server.url(target), headers, std::nullopt, nullptr, nullptr);
+        return m_client.fetch(m_server.url(target), headers, std::nullopt, nullptr, nullptr);
     }
 
     LastReason m_sink;
     WatchdogRunner m_watchdog;
+    HttpClient m_client { &m_watchdog.watch(), &m_sink };
     HttpTestServer m_server;
 };
 

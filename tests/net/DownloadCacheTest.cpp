@@ -110,10 +110,10 @@ TEST(DownloadCache, AnEmptyCachedBodyIsFetchedEveryTimeAndNeverStoredAgain)
     TemporaryFolder folder;
     DownloadCache cache(folder.path());
     HttpTestServer server([](const RecordedRequest&) { return TestReply::ok(""); });
+    const HttpClient client;
 
     for (int i = 0; i < 3; ++i) {
-        FetchResult result
-            = HttpClient::fetch(server.url("/empty"), std::nullopt, std::nullopt, &cache, nullptr);
+        FetchResult result = client.fetch(server.url("/empty"), std::nullopt, std::nullopt, &cache, nullptr);
         ASSERT_TRUE(result.body);
         EXPECT_EQ(result.body->length(), 0);
     }

@@ -40,21 +40,18 @@ std::string refusedUrl()
 class HttpClientTest : public testing::Test
 {
 protected:
-    HttpClientTest() { NetworkSettings::setCurrent({}); }
-    ~HttpClientTest() override
-    {
-        NetworkSettings::setCurrent({});
-        Process::closing = false;
-    }
+    ~HttpClientTest() override { Process::closing = false; }
 
-    static void setSettings(auto change)
+    void setSettings(auto change)
     {
         NetworkSettings settings;
         change(settings);
-        NetworkSettings::setCurrent(settings);
+        m_network.setCurrent(settings);
     }
 
+    NetworkSettingsHolder m_network;
     WatchdogRunner m_watchdog;
+    HttpClient m_client { &m_watchdog.watch(), nullptr, &m_network };
     HttpTestServer m_server;
 };
 
@@ -62,7 +59,7 @@ TEST_F(HttpClientTest, GetSendsTheObjectNameUserAgentAndNoCookies)
 {
     m_server.setReply("/news/today.html?page=2", TestReply::ok("headlines"));
 
-    FetchResult result = HttpClient::fetch(
+    FetchResult result = m_client.fetch(
         m_server.url("/news/today.html?page=2"), std::nullopt, std::nullopt, nullptr, nullptr);
 
     EXPECT_EQ(text(result.body), "headlines");
@@ -80,24 +77,24 @@ TEST_F(HttpClientTest, ResponseHeadersAreTheRawHeadOfTheResponse)
 {
     m_server.setReply("/", TestReply::ok("x", { "Set-Cookie: id=1", "X-Feed: yes" }));
 
-    FetchResult result = HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
 
     EXPECT_EQ(text(result.headers),
         "HTTP/1.1 200 OK\r\nSet-Cookie: id=1\r\nX-Feed: yes\r\nContent-Length: 1\r\nConnection: close\r\n");
     // The cookie it was given is not sent back.
-    HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
+    m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_FALSE(m_server.lastRequest().header("Cookie"));
 }
 
 TEST_F(HttpClientTest, FragmentBeforeQueryIsPartOfTheObjectName)
 {
-    HttpClient::fetch(m_server.url("/a#x?b"), std::nullopt, std::nullopt, nullptr, nullptr);
+    m_client.fetch(m_server.url("/a#x?b"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(m_server.lastRequest().target, "/a#x?b");
 }
 
 TEST_F(HttpClientTest, BytesThatCannotStandOnTheRequestLineAreEncoded)
 {
-    HttpClient::fetch(m_server.url("/a b\r\nX-Injected: 1"), std::nullopt, std::nullopt, nullptr, nullptr);
+    m_client.fetch(m_server.url("/a b\r\nX-Injected: 1"), std::nullopt, std::nullopt, nullptr, nullptr);
     RecordedRequest request = m_server.lastRequest();
     EXPECT_EQ(request.target, "/a%20b%0D%0AX-Injected:%201");
     EXPECT_FALSE(request.header("X-Injected"));
@@ -105,14 +102,14 @@ TEST_F(HttpClientTest, BytesThatCannotStandOnTheRequestLineAreEncoded)
 
 TEST_F(HttpClientTest, AddressWithoutPathRequestsTheRoot)
 {
-    HttpClient::fetch(
+    m_client.fetch(
         "127.0.0.1:" + std::to_string(m_server.port()), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(m_server.lastRequest().target, "/");
 }
 
 TEST_F(HttpClientTest, PostWithoutHeadersSendsFormContentHeaders)
 {
-    FetchResult result = HttpClient::fetch(
+    FetchResult result = m_client.fetch(
         m_server.url("/form"), std::nullopt, std::string_view("a=1&b=two"), nullptr, nullptr);
 
     EXPECT_EQ(text(result.body), "ok");
@@ -127,9 +124,8 @@ TEST_F(HttpClientTest, PostWithoutHeadersSendsFormContentHeaders)
 
 TEST_F(HttpClientTest, PostWithCallerHeadersSendsThemAndNoContentType)
 {
-    HttpClient::fetch(m_server.url("/form"),
-        std::string_view("Referer: http://example.test/\r\nX-Token: 7\r\n"), std::string_view("q=1"), nullptr,
-        nullptr);
+    m_client.fetch(m_server.url("/form"), std::string_view("Referer: http://example.test/\r\nX-Token: 7\r\n"),
+        std::string_view("q=1"), nullptr, nullptr);
 
     RecordedRequest request = m_server.lastRequest();
     EXPECT_EQ(request.method, "POST");
@@ -141,7 +137,7 @@ TEST_F(HttpClientTest, PostWithCallerHeadersSendsThemAndNoContentType)
 
 TEST_F(HttpClientTest, EmptyPostDataIsStillAPost)
 {
-    HttpClient::fetch(m_server.url("/form"), std::nullopt, std::string_view(""), nullptr, nullptr);
+    m_client.fetch(m_server.url("/form"), std::nullopt, std::string_view(""), nullptr, nullptr);
     RecordedRequest request = m_server.lastRequest();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.header("Content-length"), "0");
@@ -149,7 +145,7 @@ TEST_F(HttpClientTest, EmptyPostDataIsStillAPost)
 
 TEST_F(HttpClientTest, GetWithCallerHeadersPassesEveryLine)
 {
-    HttpClient::fetch(m_server.url("/"), std::string_view("Referer: http://r.test/\nAccept-Language: de"),
+    m_client.fetch(m_server.url("/"), std::string_view("Referer: http://r.test/\nAccept-Language: de"),
         std::nullopt, nullptr, nullptr);
     RecordedRequest request = m_server.lastRequest();
     EXPECT_EQ(request.method, "GET");
@@ -162,8 +158,7 @@ TEST_F(HttpClientTest, BodyWithAZeroByteKeepsEveryByte)
     const std::string body("ab\0cd", 5);
     m_server.setReply("/zero", TestReply::ok(body));
 
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/zero"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/zero"), std::nullopt, std::nullopt, nullptr, nullptr);
 
     ASSERT_TRUE(result.body);
     EXPECT_EQ(result.body->length(), 5);
@@ -175,7 +170,7 @@ TEST_F(HttpClientTest, ErrorPagesAreReturnedLikeAnyBody)
 {
     m_server.setReply("/missing", TestReply::status(404, "Not Found", "no such page"));
     FetchResult result
-        = HttpClient::fetch(m_server.url("/missing"), std::nullopt, std::nullopt, nullptr, nullptr);
+        = m_client.fetch(m_server.url("/missing"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(text(result.body), "no such page");
     EXPECT_EQ(text(result.headers).substr(0, 22), "HTTP/1.1 404 Not Found");
 }
@@ -186,7 +181,7 @@ TEST_F(HttpClientTest, RedirectionsAreFollowedAndAPostBecomesAGet)
     m_server.setReply("/new?x=1", TestReply::ok("moved here"));
 
     FetchResult result
-        = HttpClient::fetch(m_server.url("/old"), std::nullopt, std::string_view("a=1"), nullptr, nullptr);
+        = m_client.fetch(m_server.url("/old"), std::nullopt, std::string_view("a=1"), nullptr, nullptr);
 
     EXPECT_EQ(text(result.body), "moved here");
     EXPECT_EQ(text(result.headers).substr(0, 15), "HTTP/1.1 200 OK");
@@ -199,7 +194,7 @@ TEST_F(HttpClientTest, RedirectionsAreFollowedAndAPostBecomesAGet)
 TEST_F(HttpClientTest, UnusableAddressesGiveNoBody)
 {
     for (const char* url : { "http://127.0.0.1/a?b#x", "http://user@127.0.0.1/", "http://", "" }) {
-        FetchResult result = HttpClient::fetch(url, std::nullopt, std::nullopt, nullptr, nullptr);
+        FetchResult result = m_client.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr);
         EXPECT_FALSE(result.body) << url;
         EXPECT_FALSE(result.headers) << url;
     }
@@ -208,7 +203,7 @@ TEST_F(HttpClientTest, UnusableAddressesGiveNoBody)
 
 TEST_F(HttpClientTest, RefusedConnectionGivesAnEmptyBodyWithoutHeaders)
 {
-    FetchResult result = HttpClient::fetch(refusedUrl(), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(refusedUrl(), std::nullopt, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(result.body);
     EXPECT_EQ(result.body->length(), 0);
     EXPECT_FALSE(result.headers);
@@ -221,7 +216,7 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersGivesAnEmptyBodyAfterTheTimeout)
 
     const auto started = Clock::now();
     FetchResult result
-        = HttpClient::fetch(m_server.url("/silent"), std::nullopt, std::nullopt, nullptr, nullptr);
+        = m_client.fetch(m_server.url("/silent"), std::nullopt, std::nullopt, nullptr, nullptr);
     const auto waited = Clock::now() - started;
 
     ASSERT_TRUE(result.body);
@@ -244,8 +239,7 @@ TEST_F(HttpClientTest, AbortCutsAWaitingRequestWithin200Milliseconds)
         abortedAt = Clock::now();
         abort = true;
     });
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/silent"), std::nullopt, std::nullopt, nullptr, &abort);
+    FetchResult result = m_client.fetch(m_server.url("/silent"), std::nullopt, std::nullopt, nullptr, &abort);
     const auto returnedAt = Clock::now();
     aborter.join();
 
@@ -270,8 +264,7 @@ TEST_F(HttpClientTest, AbortEndsAStalledBodyToo)
         abort = true;
     });
     const auto started = Clock::now();
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/stall"), std::nullopt, std::nullopt, nullptr, &abort);
+    FetchResult result = m_client.fetch(m_server.url("/stall"), std::nullopt, std::nullopt, nullptr, &abort);
     aborter.join();
     EXPECT_LT(Clock::now() - started, 5s);
     EXPECT_EQ(text(result.body), "first part");
@@ -286,7 +279,7 @@ TEST_F(HttpClientTest, ClosingTheProgramStopsTransfers)
     });
     const auto started = Clock::now();
     FetchResult result
-        = HttpClient::fetch(m_server.url("/silent"), std::nullopt, std::nullopt, nullptr, nullptr);
+        = m_client.fetch(m_server.url("/silent"), std::nullopt, std::nullopt, nullptr, nullptr);
     closer.join();
     EXPECT_LT(Clock::now() - started, 5s);
     EXPECT_EQ(text(result.body), "");
@@ -296,8 +289,7 @@ TEST_F(HttpClientTest, BodiesAreCutOffAtTheBound)
 {
     const std::string huge(HttpTransfer::maxBodyLength + 100000, 'z');
     m_server.setReply("/huge", TestReply::ok(huge));
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/huge"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/huge"), std::nullopt, std::nullopt, nullptr, nullptr);
     ASSERT_TRUE(result.body);
     EXPECT_EQ(size_t(result.body->length()), HttpTransfer::maxBodyLength);
     EXPECT_TRUE(result.headers);
@@ -306,10 +298,10 @@ TEST_F(HttpClientTest, BodiesAreCutOffAtTheBound)
 TEST_F(HttpClientTest, DownloadReturnsTheBodyOrNothingWhenTheAddressCannotBeOpened)
 {
     m_server.setReply("/image.gif", TestReply::ok("GIF89a"));
-    EXPECT_EQ(text(HttpClient::download(m_server.url("/image.gif"), nullptr, nullptr)), "GIF89a");
+    EXPECT_EQ(text(m_client.download(m_server.url("/image.gif"), nullptr, nullptr)), "GIF89a");
     EXPECT_EQ(m_server.lastRequest().header("User-Agent"), userAgent);
-    EXPECT_FALSE(HttpClient::download(refusedUrl(), nullptr, nullptr));
-    EXPECT_FALSE(HttpClient::download("file:///etc/hostname", nullptr, nullptr));
+    EXPECT_FALSE(m_client.download(refusedUrl(), nullptr, nullptr));
+    EXPECT_FALSE(m_client.download("file:///etc/hostname", nullptr, nullptr));
 }
 
 TEST_F(HttpClientTest, CachedFetchAnswersWithoutTouchingTheServer)
@@ -319,8 +311,8 @@ TEST_F(HttpClientTest, CachedFetchAnswersWithoutTouchingTheServer)
     m_server.setReply("/feed.xml?a=1", TestReply::ok("<rss/>"));
     const std::string url = m_server.url("/feed.xml?a=1");
 
-    FetchResult first = HttpClient::fetch(url, std::nullopt, std::nullopt, &cache, nullptr);
-    FetchResult second = HttpClient::fetch(url, std::nullopt, std::nullopt, &cache, nullptr);
+    FetchResult first = m_client.fetch(url, std::nullopt, std::nullopt, &cache, nullptr);
+    FetchResult second = m_client.fetch(url, std::nullopt, std::nullopt, &cache, nullptr);
 
     EXPECT_EQ(text(first.body), "<rss/>");
     EXPECT_TRUE(first.headers);
@@ -331,7 +323,7 @@ TEST_F(HttpClientTest, CachedFetchAnswersWithoutTouchingTheServer)
     EXPECT_EQ(cache.entries()[0].source, url);
 
     // Without the cache the server is asked every time.
-    HttpClient::fetch(url, std::nullopt, std::nullopt, nullptr, nullptr);
+    m_client.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(m_server.hits(), 2);
 }
 
@@ -340,8 +332,8 @@ TEST_F(HttpClientTest, CachedDownloadUsesTheAddressAsWritten)
     TemporaryFolder folder;
     DownloadCache cache(folder.path());
     const std::string url = m_server.url("/icon.png");
-    EXPECT_EQ(text(HttpClient::download(url, &cache, nullptr)), "ok");
-    EXPECT_EQ(text(HttpClient::download(url, &cache, nullptr)), "ok");
+    EXPECT_EQ(text(m_client.download(url, &cache, nullptr)), "ok");
+    EXPECT_EQ(text(m_client.download(url, &cache, nullptr)), "ok");
     EXPECT_EQ(m_server.hits(), 1);
     ASSERT_EQ(cache.entries().size(), 1u);
     EXPECT_EQ(cache.entries()[0].source, url);
@@ -363,7 +355,7 @@ TEST_F(HttpClientTest, ACutTransferIsNotCached)
         std::this_thread::sleep_for(300ms);
         abort = true;
     });
-    FetchResult result = HttpClient::fetch(m_server.url("/part"), std::nullopt, std::nullopt, &cache, &abort);
+    FetchResult result = m_client.fetch(m_server.url("/part"), std::nullopt, std::nullopt, &cache, &abort);
     aborter.join();
 
     EXPECT_EQ(text(result.body), "part of it");
@@ -382,7 +374,7 @@ TEST_F(HttpClientTest, UserInformationAnswersTheServersChallenge)
     });
     const std::string url = "http://reader:se:cret@127.0.0.1:" + std::to_string(m_server.port()) + "/private";
 
-    FetchResult result = HttpClient::fetch(url, std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr);
 
     EXPECT_EQ(text(result.body), "welcome");
     EXPECT_EQ(text(result.headers).substr(0, 15), "HTTP/1.1 200 OK");
@@ -402,8 +394,7 @@ TEST_F(HttpClientTest, NamedProxyCarriesTheRequest)
     });
     m_server.setReply("/p?q=1", TestReply::ok("via proxy"));
 
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/p?q=1"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/p?q=1"), std::nullopt, std::nullopt, nullptr, nullptr);
 
     EXPECT_EQ(text(result.body), "via proxy");
     ASSERT_EQ(proxy.hits(), 1);
@@ -426,11 +417,11 @@ TEST_F(HttpClientTest, NamedProxyWithAuthenticationSendsTheCredentials)
         settings.proxyPassword = "pa:ss";
     });
 
-    FetchResult result = HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(text(result.body), "ok");
     EXPECT_EQ(
         proxy.requests().back().header("Proxy-Authorization"), "Basic " + testBase64("proxyuser:pa:ss"));
-    EXPECT_EQ(text(HttpClient::download(m_server.url("/"), nullptr, nullptr)), "ok");
+    EXPECT_EQ(text(m_client.download(m_server.url("/"), nullptr, nullptr)), "ok");
 }
 
 TEST_F(HttpClientTest, NamedProxyWithoutAuthenticationEnabledSendsNoCredentials)
@@ -445,7 +436,7 @@ TEST_F(HttpClientTest, NamedProxyWithoutAuthenticationEnabledSendsNoCredentials)
         settings.proxyPassword = "secret";
     });
 
-    FetchResult result = HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(text(result.body), "proxy says no");
     EXPECT_EQ(text(result.headers).substr(0, 12), "HTTP/1.1 407");
     EXPECT_EQ(m_server.hits(), 0);
@@ -455,7 +446,7 @@ TEST_F(HttpClientTest, NamedModeWithoutAddressConnectsDirectly)
 {
     setSettings([](NetworkSettings& settings) { settings.mode = ConnectionMode::NamedProxy; });
     EXPECT_EQ(
-        text(HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr).body), "ok");
+        text(m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr).body), "ok");
     EXPECT_EQ(m_server.hits(), 1);
 }
 
@@ -467,8 +458,7 @@ TEST_F(HttpClientTest, SystemModeUsesTheProxyEnvironment)
         { "NO_PROXY", "" } };
     setSettings([](NetworkSettings& settings) { settings.mode = ConnectionMode::System; });
 
-    FetchResult result
-        = HttpClient::fetch(m_server.url("/sys"), std::nullopt, std::nullopt, nullptr, nullptr);
+    FetchResult result = m_client.fetch(m_server.url("/sys"), std::nullopt, std::nullopt, nullptr, nullptr);
 
     EXPECT_EQ(text(result.body), "ok");
     ASSERT_GE(proxy.hits(), 1);
@@ -486,16 +476,14 @@ TEST_F(HttpClientTest, SystemModeHonoursNoProxyAndDirectModeIgnoresTheEnvironmen
             { "no_proxy", "localhost,127.0.0.1" } };
         setSettings([](NetworkSettings& settings) { settings.mode = ConnectionMode::System; });
         EXPECT_EQ(
-            text(HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr).body),
-            "ok");
+            text(m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr).body), "ok");
     }
     {
         ScopedEnvironment environment { { "http_proxy", proxyAddress.c_str() }, { "no_proxy", "" },
             { "NO_PROXY", "" } };
         setSettings([](NetworkSettings& settings) { settings.mode = ConnectionMode::Direct; });
         EXPECT_EQ(
-            text(HttpClient::fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr).body),
-            "ok");
+            text(m_client.fetch(m_server.url("/"), std::nullopt, std::nullopt, nullptr, nullptr).body), "ok");
     }
     EXPECT_EQ(proxy.hits(), 0);
     EXPECT_EQ(m_server.hits(), 2);
@@ -511,16 +499,16 @@ TEST_F(HttpClientTest, HttpsWorksWithATrustedCertificateAndFailsWithoutOne)
 
     // Not in the system's store: verification fails and nothing is read.
     FetchResult untrusted
-        = HttpClient::fetch(tls.url("/secure.txt"), std::nullopt, std::nullopt, nullptr, nullptr);
+        = m_client.fetch(tls.url("/secure.txt"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(text(untrusted.body), "");
     EXPECT_FALSE(untrusted.headers);
 
     setSettings([&](NetworkSettings& settings) { settings.certificateFile = tls.certificateFile(); });
     FetchResult trusted
-        = HttpClient::fetch(tls.url("/secure.txt"), std::nullopt, std::nullopt, nullptr, nullptr);
+        = m_client.fetch(tls.url("/secure.txt"), std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_EQ(text(trusted.body), "over tls");
     EXPECT_EQ(text(trusted.headers).substr(0, 15), "HTTP/1.0 200 ok");
-    EXPECT_EQ(text(HttpClient::download(tls.url("/secure.txt"), nullptr, nullptr)), "over tls");
+    EXPECT_EQ(text(m_client.download(tls.url("/secure.txt"), nullptr, nullptr)), "over tls");
 }
 
 }

@@ -35,27 +35,18 @@ private:
 class HttpFailureSinkTest : public testing::Test
 {
 protected:
-    HttpFailureSinkTest()
-    {
-        NetworkSettings::setCurrent({});
-        HttpFailureSink::install(&m_sink);
-    }
-    ~HttpFailureSinkTest() override
-    {
-        HttpFailureSink::install(nullptr);
-        NetworkSettings::setCurrent({});
-    }
-
     RecordingSink m_sink;
+    NetworkSettingsHolder m_network;
     WatchdogRunner m_watchdog;
+    HttpClient m_client { &m_watchdog.watch(), &m_sink, &m_network };
     HttpTestServer m_server;
 };
 
 TEST_F(HttpFailureSinkTest, AnAnswerWithASuccessfulStatusReportsNothing)
 {
     m_server.setReply("/ok", TestReply::ok("fine"));
-    EXPECT_TRUE(HttpClient::fetch(m_server.url("/ok"), std::nullopt, std::nullopt, nullptr, nullptr).body);
-    EXPECT_TRUE(HttpClient::download(m_server.url("/ok"), nullptr, nullptr));
+    EXPECT_TRUE(m_client.fetch(m_server.url("/ok"), std::nullopt, std::nullopt, nullptr, nullptr).body);
+    EXPECT_TRUE(m_client.download(m_server.url("/ok"), nullptr, nullptr));
     EXPECT_TRUE(m_sink.reports().empty());
 }
 
@@ -68,11 +59,11 @@ TEST_F(HttpFailureSinkTest, EachKindOfFailureIsReportedWithItsAddressAndReason)
 
     const std::string missing = m_server.url("/missing");
     // The error page still comes back as the body.
-    EXPECT_EQ(HttpClient::fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr).body->toString(),
+    EXPECT_EQ(m_client.fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr).body->toString(),
         "no such page");
-    EXPECT_FALSE(HttpClient::fetch("http://host/a?b#c", std::nullopt, std::nullopt, nullptr, nullptr).body);
-    HttpClient::fetch(refused, std::nullopt, std::nullopt, nullptr, nullptr);
-    HttpClient::download(missing, nullptr, nullptr);
+    EXPECT_FALSE(m_client.fetch("http://host/a?b#c", std::nullopt, std::nullopt, nullptr, nullptr).body);
+    m_client.fetch(refused, std::nullopt, std::nullopt, nullptr, nullptr);
+    m_client.download(missing, nullptr, nullptr);
 
     std::vector<std::string> reports = m_sink.reports();
     ASSERT_EQ(reports.size(), 4u);
@@ -87,12 +78,12 @@ TEST_F(HttpFailureSinkTest, ATimeoutAndAnAbortAreToldApart)
 {
     NetworkSettings settings;
     settings.timeout = 1;
-    NetworkSettings::setCurrent(settings);
+    m_network.setCurrent(settings);
     m_server.setReply("/silent", TestReply::never());
     const std::string silent = m_server.url("/silent");
-    HttpClient::fetch(silent, std::nullopt, std::nullopt, nullptr, nullptr);
+    m_client.fetch(silent, std::nullopt, std::nullopt, nullptr, nullptr);
     std::atomic<bool> aborted { true };
-    HttpClient::fetch(silent, std::nullopt, std::nullopt, nullptr, &aborted);
+    m_client.fetch(silent, std::nullopt, std::nullopt, nullptr, &aborted);
 
     std::vector<std::string> reports = m_sink.reports();
     ASSERT_EQ(reports.size(), 2u);
@@ -100,4 +91,18 @@ TEST_F(HttpFailureSinkTest, ATimeoutAndAnAbortAreToldApart)
     EXPECT_EQ(reports[1], silent + " | aborted");
 }
 
+TEST_F(HttpFailureSinkTest, EachClientTellsOnlyItsOwnSink)
+{
+    m_server.setReply("/missing", TestReply::status(404, "Not Found", "no such page"));
+    const std::string missing = m_server.url("/missing");
+    RecordingSink otherSink;
+    const HttpClient other(&m_watchdog.watch(), &otherSink);
+    const HttpClient silent(&m_watchdog.watch());
+
+    other.fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr);
+    EXPECT_TRUE(silent.fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr).body);
+
+    EXPECT_EQ(otherSink.reports(), std::vector<std::string> { missing + " | HTTP/1.1 404 Not Found" });
+    EXPECT_TRUE(m_sink.reports().empty());
+}
 }

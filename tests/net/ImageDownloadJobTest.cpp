@@ -7,6 +7,7 @@
 
 #include "core/JobPool.h"
 #include "net/DownloadCache.h"
+#include "net/HttpClient.h"
 #include "net/ImageDownloadListener.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
@@ -55,6 +56,7 @@ protected:
     { }
 
     WatchdogRunner m_watchdog;
+    HttpClient m_http { &m_watchdog.watch() };
     TemporaryFolder m_folder;
     DownloadCache m_cache;
     HttpTestServer m_server;
@@ -67,14 +69,14 @@ TEST_F(ImageDownloadJobTest, DownloadsOnThePoolAndTellsTheListenerTheBytesThroug
     JobPool pool(0);
     pool.addThread(JobKind::Download);
 
-    pool.post(new ImageDownloadJob(&m_listener, 3, m_server.url("/icon.png"), &m_cache));
+    pool.post(new ImageDownloadJob(&m_listener, 3, m_server.url("/icon.png"), m_http, &m_cache));
     ASSERT_TRUE(m_listener.waitForCall());
 
     EXPECT_EQ(m_listener.m_slot, 3);
     EXPECT_EQ(m_listener.m_purpose, Purpose::Icon);
     EXPECT_EQ(m_listener.m_bytes, PictureBytes);
     EXPECT_EQ(m_cache.lookup(m_server.url("/icon.png"))->toString(), PictureBytes);
-    (new ImageDownloadJob(&m_listener, 4, m_server.url("/icon.png"), &m_cache))->run();
+    (new ImageDownloadJob(&m_listener, 4, m_server.url("/icon.png"), m_http, &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 2);
     EXPECT_EQ(m_listener.m_bytes, PictureBytes);
     EXPECT_EQ(m_server.hits(), 1);
@@ -83,7 +85,8 @@ TEST_F(ImageDownloadJobTest, DownloadsOnThePoolAndTellsTheListenerTheBytesThroug
 TEST_F(ImageDownloadJobTest, ABannerKeepsItsPurposeForTheListener)
 {
     m_server.setReply("/banner.png", TestReply::ok(PictureBytes));
-    (new ImageDownloadJob(&m_listener, 0, m_server.url("/banner.png"), &m_cache, Purpose::Banner))->run();
+    (new ImageDownloadJob(&m_listener, 0, m_server.url("/banner.png"), m_http, &m_cache, Purpose::Banner))
+        ->run();
     EXPECT_EQ(m_listener.m_purpose, Purpose::Banner);
     EXPECT_EQ(m_listener.m_bytes, PictureBytes);
 }
@@ -92,7 +95,7 @@ TEST_F(ImageDownloadJobTest, AnErrorPageComesAsItsBytesAndABrokenAnswerAsNone)
 {
     // The listener's decoder tells an error page from a picture.
     m_server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>gone</html>"));
-    (new ImageDownloadJob(&m_listener, 1, m_server.url("/missing.gif"), &m_cache))->run();
+    (new ImageDownloadJob(&m_listener, 1, m_server.url("/missing.gif"), m_http, &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 1);
     EXPECT_EQ(m_listener.m_bytes, "<html>gone</html>");
 
@@ -100,14 +103,14 @@ TEST_F(ImageDownloadJobTest, AnErrorPageComesAsItsBytesAndABrokenAnswerAsNone)
     brokenOff.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nGIF89a";
     brokenOff.end = TestReply::End::Reset;
     m_server.setReply("/broken.gif", brokenOff);
-    (new ImageDownloadJob(&m_listener, 1, m_server.url("/broken.gif"), &m_cache))->run();
+    (new ImageDownloadJob(&m_listener, 1, m_server.url("/broken.gif"), m_http, &m_cache))->run();
     EXPECT_EQ(m_listener.m_calls, 2);
     EXPECT_EQ(m_listener.m_bytes, "");
 }
 
 TEST_F(ImageDownloadJobTest, ACancelledJobFetchesNothingAndTellsNobody)
 {
-    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/icon.png"), &m_cache);
+    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/icon.png"), m_http, &m_cache);
     ImageDownloadJob::Handle handle = job->handle();
     handle.cancel();
     job->run();
@@ -121,7 +124,7 @@ TEST_F(ImageDownloadJobTest, CancellingCutsADownloadWaitingForItsServer)
     m_server.setReply("/slow.png", TestReply::never());
     auto pool = std::make_unique<JobPool>(0);
     pool->addThread(JobKind::Download);
-    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/slow.png"), &m_cache);
+    auto* job = new ImageDownloadJob(&m_listener, 1, m_server.url("/slow.png"), m_http, &m_cache);
     ImageDownloadJob::Handle handle = job->handle();
     pool->post(job);
     ASSERT_TRUE(m_server.waitForRequests(1));
@@ -136,7 +139,7 @@ TEST_F(ImageDownloadJobTest, CancellingCutsADownloadWaitingForItsServer)
 
 TEST_F(ImageDownloadJobTest, AJobWithoutListenerDoesNothing)
 {
-    (new ImageDownloadJob(nullptr, 1, m_server.url("/icon.png"), &m_cache))->run();
+    (new ImageDownloadJob(nullptr, 1, m_server.url("/icon.png"), m_http, &m_cache))->run();
     EXPECT_EQ(m_server.hits(), 0);
 }
 

@@ -108,8 +108,6 @@ const std::string FullFile = "<nimbrel>\r\n"
 void resetProcessWideValues()
 {
     Process::resetForTests();
-    NetworkSettings::setCurrent(NetworkSettings {});
-    BrowserList::instance().selectBrowser(0);
     RefreshTimeLimit::setSeconds(RefreshTimeLimit::defaultSeconds);
 }
 
@@ -145,18 +143,21 @@ protected:
     ~SettingsFile() override { resetProcessWideValues(); }
 
     std::string path() const { return folder.file("preferences.xml"); }
+    SettingsHolders holders() { return { &browsers, &network }; }
     std::unique_ptr<Settings> loadWith(const std::string& content)
     {
         writeFile(path(), content);
-        return Settings::load(folder.path());
+        return Settings::load(folder.path(), holders());
     }
 
     TemporaryFolder folder;
+    BrowserList browsers { [](std::string_view) { return std::string(); } };
+    NetworkSettingsHolder network;
 };
 
 TEST_F(SettingsFile, WithoutAFileEveryValueHasItsDefault)
 {
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
     EXPECT_EQ(settings->root(), nullptr);
     EXPECT_EQ(settings->path(), path());
     ApplicationSettings application;
@@ -169,9 +170,9 @@ TEST_F(SettingsFile, WithoutAFileEveryValueHasItsDefault)
     EXPECT_EQ(application.scriptThreads, 4);
     EXPECT_TRUE(application.online);
     EXPECT_EQ(application.firstRun, 0u);
-    NetworkSettings network = NetworkSettings::current();
-    EXPECT_EQ(network.timeout, 15u);
-    EXPECT_EQ(network.mode, ConnectionMode::Direct);
+    const NetworkSettings connection = network.current();
+    EXPECT_EQ(connection.timeout, 15u);
+    EXPECT_EQ(connection.mode, ConnectionMode::Direct);
     CollectionSettings collection;
     settings->readCollectionKeys(collection);
     EXPECT_EQ(collection.autoRemoveDays, 1);
@@ -181,14 +182,14 @@ TEST_F(SettingsFile, WithoutAFileEveryValueHasItsDefault)
 
 TEST_F(SettingsFile, WithoutAFileTheWrittenFileHoldsEveryKeyWithItsDefault)
 {
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
     ASSERT_TRUE(settings->save());
     EXPECT_EQ(readFile(path()), DefaultFile);
 }
 
 TEST_F(SettingsFile, IsCreatedReadableByItsOwnerOnly)
 {
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
     ASSERT_TRUE(settings->save());
     struct stat info
     {
@@ -201,7 +202,7 @@ TEST_F(SettingsFile, AFileInTheWrittenLayoutIsWrittenBackByteForByte)
 {
     auto settings = loadWith(FullFile);
     EXPECT_TRUE(Process::developer);
-    EXPECT_EQ(NetworkSettings::current().proxyPassword, "s3cret");
+    EXPECT_EQ(network.current().proxyPassword, "s3cret");
     ASSERT_TRUE(settings->save());
     EXPECT_EQ(readFile(path()), FullFile);
 }
@@ -215,10 +216,10 @@ TEST_F(SettingsFile, TheHoldersValuesAreWrittenAtTheMomentOfSaving)
     application.held.alpha = 99;
     application.held.today = Now;
     settings->applicationValues().currentSkin.reset();
-    NetworkSettings network = NetworkSettings::current();
-    network.proxyPassword.clear();
-    network.mode = ConnectionMode::System;
-    NetworkSettings::setCurrent(network);
+    NetworkSettings connection = network.current();
+    connection.proxyPassword.clear();
+    connection.mode = ConnectionMode::System;
+    network.setCurrent(connection);
     Process::developer = false;
     ASSERT_TRUE(settings->save());
     std::string written = readFile(path());
@@ -261,12 +262,13 @@ TEST_P(SettingsKey, ReadsItsFormWithinItsRange)
     std::string element = std::string("<") + c.key + ">" + (c.value ? c.value : "") + "</" + c.key + ">";
     writeFile(folder.file("preferences.xml"),
         std::string("<nimbrel><") + c.section + ">" + element + "</" + c.section + "></nimbrel>");
-    auto settings = Settings::load(folder.path());
+    NetworkSettingsHolder network;
+    auto settings = Settings::load(folder.path(), { .network = &network });
     ApplicationSettings application;
     settings->readApplicationKeys(application, Now);
     CollectionSettings collection;
     settings->readCollectionKeys(collection);
-    EXPECT_EQ(c.read(application, NetworkSettings::current(), collection), c.expected);
+    EXPECT_EQ(c.read(application, network.current(), collection), c.expected);
     resetProcessWideValues();
 }
 
@@ -357,41 +359,86 @@ TEST_F(SettingsFile, ARootOfAnotherNameIsReadAllTheSame)
 {
     auto settings = loadWith("<!-- saved --><prefs><settings><timeout>60</timeout></settings></prefs>");
     ASSERT_NE(settings->root(), nullptr);
-    EXPECT_EQ(NetworkSettings::current().timeout, 60u);
+    EXPECT_EQ(network.current().timeout, 60u);
 }
 
 TEST_F(SettingsFile, TextValuesAreCopiedAndAbsentOnesLeftOut)
 {
     auto settings = loadWith("<nimbrel><settings><browsercommand>my browser %url</browsercommand>"
                              "<proxaddr></proxaddr><proxuser>bob</proxuser></settings></nimbrel>");
-    EXPECT_EQ(BrowserList::instance().settingValue(), "my browser %url");
-    EXPECT_EQ(NetworkSettings::current().proxyAddress, "");
+    EXPECT_EQ(browsers.settingValue(), "my browser %url");
+    EXPECT_EQ(network.current().proxyAddress, "");
     ASSERT_TRUE(settings->save());
     std::string written = readFile(path());
     EXPECT_EQ(written.find("proxaddr"), std::string::npos);
     EXPECT_NE(written.find("\t\t<proxuser>bob</proxuser>\r\n\t</settings>"), std::string::npos);
 }
 
+TEST_F(SettingsFile, TheBrowserCommandIsTheListsAtSavingAndTheFilesWithoutAList)
+{
+    writeFile(path(), "<nimbrel><settings><browsercommand>kept %url</browsercommand></settings></nimbrel>");
+    {
+        auto withoutList = Settings::load(folder.path());
+        EXPECT_EQ(browsers.settingValue(), "");
+        ASSERT_TRUE(withoutList->save());
+    }
+    EXPECT_NE(readFile(path()).find("<browsercommand>kept %url</browsercommand>"), std::string::npos);
+
+    auto settings = Settings::load(folder.path(), holders());
+    EXPECT_EQ(browsers.settingValue(), "kept %url");
+    browsers.loadSetting("changed %url");
+    ASSERT_TRUE(settings->save());
+    EXPECT_NE(readFile(path()).find("<browsercommand>changed %url</browsercommand>"), std::string::npos);
+}
+
+TEST_F(SettingsFile, TheNetworkSettingsAreTheHoldersAtSavingAndTheFilesWithoutAHolder)
+{
+    writeFile(path(),
+        "<nimbrel><settings><timeout>40</timeout><proxaddr>http://10.1.1.1</proxaddr>"
+        "</settings></nimbrel>");
+    {
+        auto withoutHolder = Settings::load(folder.path());
+        EXPECT_EQ(network.current().timeout, 15u);
+        EXPECT_EQ(withoutHolder->fileNetwork().timeout, 40u);
+        EXPECT_EQ(withoutHolder->fileNetwork().proxyAddress, "http://10.1.1.1");
+        ASSERT_TRUE(withoutHolder->save());
+    }
+    EXPECT_NE(readFile(path()).find("<timeout>40</timeout>"), std::string::npos);
+    EXPECT_NE(readFile(path()).find("<proxaddr>http://10.1.1.1</proxaddr>"), std::string::npos);
+
+    auto settings = Settings::load(folder.path(), holders());
+    EXPECT_EQ(network.current().timeout, 40u);
+    NetworkSettings changed = network.current();
+    changed.timeout = 90;
+    changed.proxyAddress.clear();
+    network.setCurrent(changed);
+    ASSERT_TRUE(settings->save());
+    EXPECT_NE(readFile(path()).find("<timeout>90</timeout>"), std::string::npos);
+    EXPECT_EQ(readFile(path()).find("proxaddr"), std::string::npos);
+}
+
 TEST_F(SettingsFile, ValuesHoldingMarkupCharactersReadBackExactly)
 {
     const std::string command = "sh -c 'a < b && c' %url";
     const std::string skin = "<odd> & skin.skin";
-    BrowserList::instance().loadSetting(command);
-    NetworkSettings network;
-    network.proxyPassword = "p<a&s]]>s";
-    NetworkSettings::setCurrent(network);
+    browsers.loadSetting(command);
+    NetworkSettings connection;
+    connection.proxyPassword = "p<a&s]]>s";
+    network.setCurrent(connection);
     {
-        auto settings = Settings::load(folder.path());
+        auto settings = Settings::load(folder.path(), holders());
         settings->applicationValues().currentSkin = skin;
         ASSERT_TRUE(settings->save());
     }
     resetProcessWideValues();
-    auto settings = Settings::load(folder.path());
+    browsers.selectBrowser(0);
+    network.setCurrent({});
+    auto settings = Settings::load(folder.path(), holders());
     ApplicationSettings read;
     settings->readApplicationKeys(read, Now);
     EXPECT_EQ(read.currentSkin, skin);
-    EXPECT_EQ(BrowserList::instance().settingValue(), command);
-    EXPECT_EQ(NetworkSettings::current().proxyPassword, "p<a&s]]>s");
+    EXPECT_EQ(browsers.settingValue(), command);
+    EXPECT_EQ(network.current().proxyPassword, "p<a&s]]>s");
 }
 
 TEST_F(SettingsFile, AFileOfAnEarlierVersionNamesItsSkinByPathAndLosesAutoremove)
@@ -420,12 +467,12 @@ TEST_F(SettingsFile, AFileOverTheUsualSizeLimitIsStillRead)
     big += "</padding></nimbrel>";
     auto settings = loadWith(big);
     ASSERT_NE(settings->root(), nullptr);
-    EXPECT_EQ(NetworkSettings::current().timeout, 77u);
+    EXPECT_EQ(network.current().timeout, 77u);
 }
 
 TEST_F(SettingsFile, AChangeIsSavedAtTheFirstWholeMinuteAfterIt)
 {
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
     uint32_t noon = 1'700'006'400; // a whole minute
     settings->saveIfDue(noon);
     EXPECT_FALSE(fileExists(path()));
@@ -446,7 +493,7 @@ TEST_F(SettingsFile, ATimedSaveRunsOnABackgroundWorker)
 {
     JobPool pool(0);
     pool.addThread(JobKind::Background);
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
     settings->setSavePool(&pool);
     settings->markChanged();
     settings->saveIfDue(1'700'006'400);
@@ -455,14 +502,14 @@ TEST_F(SettingsFile, ATimedSaveRunsOnABackgroundWorker)
 
 TEST_F(SettingsFile, ClosingSavesUnlessUninstalling)
 {
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
     settings->close();
     EXPECT_EQ(readFile(path()), DefaultFile);
     EXPECT_EQ(settings->root(), nullptr);
 
     std::remove(path().c_str());
     Process::uninstalling = true;
-    auto again = Settings::load(folder.path());
+    auto again = Settings::load(folder.path(), holders());
     again->markChanged();
     again->close();
     EXPECT_FALSE(fileExists(path()));
@@ -470,7 +517,7 @@ TEST_F(SettingsFile, ClosingSavesUnlessUninstalling)
 
 TEST_F(SettingsFile, AFileThatCannotBeWrittenStaysAsItWasAndTheChangeIsCleared)
 {
-    auto settings = Settings::load(folder.file("missing-folder"));
+    auto settings = Settings::load(folder.file("missing-folder"), holders());
     settings->markChanged();
     EXPECT_FALSE(settings->save());
     EXPECT_FALSE(settings->isChanged());
@@ -512,7 +559,7 @@ TEST_F(SettingsFile, LoadingRemovesTheTemporaryFilesOfSavesWhoseProcessIsGone)
     ASSERT_EQ(::symlink(folder.file("preferences.xml").c_str(), folder.file(link).c_str()), 0);
     writeFile(path(), DefaultFile);
 
-    auto settings = Settings::load(folder.path());
+    auto settings = Settings::load(folder.path(), holders());
 
     for (const Case& file : cases)
         EXPECT_EQ(fileExists(folder.file(file.name)), file.kept) << file.name;

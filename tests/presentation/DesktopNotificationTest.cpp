@@ -67,15 +67,14 @@ protected:
         std::filesystem::create_directory(root.file("mytesks"));
         root.write("mytesks/a.tesk", teskFile("Alpha News"));
         root.write("mytesks/b.tesk", teskFile("Beta News"));
-        collection = std::make_unique<TeskCollection>(
-            nullptr, root.path(), nullptr, RefreshRunnerFactory {}, EngineServices { &pool });
+        collection = std::make_unique<TeskCollection>(nullptr, root.path(), nullptr, RefreshRunnerFactory {},
+            EngineServices { .jobPool = &pool, .browsers = &browsers });
         collection->load();
     }
     ~DesktopNotification() override
     {
         notifier.reset();
         collection.reset();
-        BrowserList::instance().selectBrowser(0);
         Process::resetForTests();
     }
 
@@ -123,6 +122,7 @@ protected:
 
     TemporaryFolder root;
     JobPool pool;
+    BrowserList browsers { [](std::string_view) { return std::string(); } };
     std::unique_ptr<TeskCollection> collection;
     PrivateSessionBus bus;
     HeadlessToolkit toolkit;
@@ -168,7 +168,7 @@ TEST_F(DesktopNotification, ClickingItOpensTheFirstHeadlineThroughTheBrowserAndM
     root.write("browser.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/opened.tmp\"\n"
                              "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
     ::chmod(root.file("browser.sh").c_str(), 0700);
-    BrowserList::instance().loadSetting(root.file("browser.sh") + " %url");
+    browsers.loadSetting(root.file("browser.sh") + " %url");
 
     FakeNotificationServer server(bus.address(), plainServer);
     startNotifier();

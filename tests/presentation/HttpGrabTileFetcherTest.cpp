@@ -1,6 +1,7 @@
 #include "presentation/HttpGrabTileFetcher.h"
 
 #include "gfx/Image.h"
+#include "net/HttpClient.h"
 #include "net/NetworkSettings.h"
 #include "presentation/Skin.h"
 #include "presentation/SkinFixtures.h"
@@ -12,13 +13,13 @@
 
 TEST(HttpGrabTileFetcher, ASkinsWebGrabTileIsFetchedOverHttp)
 {
-    NetworkSettings::setCurrent({});
     WatchdogRunner watchdog;
     HttpTestServer server;
     server.setReply("/band.png", TestReply::ok(pngBytes({ 30, 160, 90 }, 24, 5)));
     server.setReply("/gone.png", TestReply::status(404, "Not Found", "missing"));
 
-    HttpGrabTileFetcher fetcher(nullptr);
+    const HttpClient http(&watchdog.watch());
+    HttpGrabTileFetcher fetcher(http, nullptr);
     ProgramFolder program;
     program.write("skins/web.skin", skinText("Web", server.url("/band.png")));
     SkinLoader loader(program.path(), &fetcher);

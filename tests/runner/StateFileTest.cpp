@@ -73,11 +73,7 @@ const std::string StateText
 class StateFileTest : public testing::Test
 {
 protected:
-    void SetUp() override { m_saved = NetworkSettings::current(); }
-    void TearDown() override { NetworkSettings::setCurrent(m_saved); }
-
     TemporaryFolder m_folder;
-    NetworkSettings m_saved;
 };
 
 TEST_F(StateFileTest, AMissingFileStartsEmptyAndIsCreatedOwnerOnly)
@@ -128,20 +124,15 @@ TEST_F(StateFileTest, TheRunsEntryReplacesItsOwnAndOtherEntriesAreKeptAsTheyRead
     item->setFresh(true);
     document->addItem(std::move(item), 0);
 
-    // A proxy given for the run is not written into the file.
-    NetworkSettings run = NetworkSettings::current();
-    run.proxyAddress = "http://10.0.0.1";
-    run.proxyPort = 9;
-    NetworkSettings::setCurrent(run);
+    // The file keeps the network settings it was read with, whatever the run used.
     state.setDocuments({ document.get() });
     ASSERT_TRUE(state.write());
-    EXPECT_EQ(NetworkSettings::current().proxyAddress, "http://10.0.0.1");
 
     StateFile again(m_folder.file("state.xml"), StateFile::Others::Keep);
     ASSERT_EQ(again.read(), StateFile::ReadOutcome::Read);
-    EXPECT_EQ(NetworkSettings::current().proxyAddress, "http://127.0.0.1");
-    EXPECT_EQ(NetworkSettings::current().proxyPort, 3128);
-    EXPECT_EQ(NetworkSettings::current().timeout, 40u);
+    EXPECT_EQ(again.settings().fileNetwork().proxyAddress, "http://127.0.0.1");
+    EXPECT_EQ(again.settings().fileNetwork().proxyPort, 3128);
+    EXPECT_EQ(again.settings().fileNetwork().timeout, 40u);
     CollectionSettings collection;
     again.settings().readCollectionKeys(collection);
     EXPECT_EQ(collection.autoRemoveDays, 3);

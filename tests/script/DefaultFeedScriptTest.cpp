@@ -23,6 +23,7 @@
 #include "docs/TeskItem.h"
 #include "docs/TeskStateCodec.h"
 #include "markup/MarkupWriter.h"
+#include "net/HttpClient.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptJob.h"
@@ -136,24 +137,24 @@ protected:
     {
         m_pool.addThread(JobKind::Script);
         m_pool.addThread(JobKind::Script);
-        ScriptDiagnostics::install(&m_recorder);
     }
     ~DefaultFeedScriptTest() override
     {
         // The documents go first: their contexts end on their own threads.
         m_native.reset();
         m_engine.reset();
-        ScriptDiagnostics::install(nullptr);
     }
 
     void load(const std::string& locations)
     {
         ASSERT_TRUE(m_folder.write("native.tesk", teskFile(locations, false)));
         ASSERT_TRUE(m_folder.write("engine.tesk", teskFile(locations, true)));
-        m_native = std::make_unique<TeskDocument>("native.tesk", EngineServices { &m_pool });
-        TeskScriptRuntime::attachTo(*m_native);
-        m_engine = std::make_unique<TeskDocument>("engine.tesk", EngineServices { &m_pool });
-        TeskScriptRuntime::attachTo(*m_engine);
+        m_native = std::make_unique<TeskDocument>(
+            "native.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
+        TeskScriptRuntime::attachTo(*m_native, { &m_recorder });
+        m_engine = std::make_unique<TeskDocument>(
+            "engine.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
+        TeskScriptRuntime::attachTo(*m_engine, { &m_recorder });
         ASSERT_TRUE(m_native->loadFile(m_folder.path() + "/"));
         ASSERT_TRUE(m_engine->loadFile(m_folder.path() + "/"));
         ASSERT_FALSE(m_native->hasOwnScript());
@@ -192,6 +193,7 @@ protected:
 
     TemporaryFolder m_folder;
     WatchdogRunner m_watchdog;
+    HttpClient m_http { &m_watchdog.watch() };
     HttpTestServer m_server;
     JobPool m_pool;
     JobRecorder m_recorder;

@@ -8,6 +8,7 @@
 #include "core/Process.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "net/HttpClient.h"
 #include "script/TeskObject.h"
 #include "script/TeskScriptRuntime.h"
 #include "support/DocumentItems.h"
@@ -32,10 +33,12 @@ TEST(DefaultScriptFeed, ATeskWithoutScriptFillsItselfFromItsContentSource)
             + "</contentsource></locations>\r\n\t<setup><referer>http://referer.test/</referer></setup>\r\n</"
               "tesk>\r\n"));
     WatchdogRunner watchdog;
+    const HttpClient http(&watchdog.watch());
     JobPool pool(0);
     pool.addThread(JobKind::Script);
 
-    auto document = std::make_unique<TeskDocument>("feed.tesk", EngineServices { &pool });
+    auto document
+        = std::make_unique<TeskDocument>("feed.tesk", EngineServices { .jobPool = &pool, .http = &http });
     TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();

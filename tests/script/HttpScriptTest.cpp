@@ -9,6 +9,7 @@
 #include "docs/FakeTile.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
+#include "net/HttpClient.h"
 #include "script/NetworkEngines.h"
 #include "script/ScriptClass.h"
 #include "script/ScriptContext.h"
@@ -83,8 +84,9 @@ protected:
     std::string url(std::string_view path) { return m_server.url(path); }
 
     WatchdogRunner m_watchdog;
+    HttpClient m_http { &m_watchdog.watch() };
     HttpTestServer m_server;
-    TeskDocument m_document { "script.tesk" };
+    TeskDocument m_document { "script.tesk", EngineServices { .http = &m_http } };
     ScriptContext m_context;
 };
 
@@ -165,6 +167,7 @@ TEST_F(HttpScriptTest, CachedRequestsAnswerFromTheCacheWithoutHeaders)
     DownloadCache cache(folder.path());
     EngineServices services;
     services.downloadCache = &cache;
+    services.http = &m_http;
     TeskDocument document("cached.tesk", services);
     ScriptContext context(std::make_unique<GlobalForTest>(&document));
     m_server.setReply("/feed", TestReply::ok("<rss/>"));

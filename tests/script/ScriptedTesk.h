@@ -7,18 +7,24 @@
 
 #include <string_view>
 
-// A Tesk document made without a file; its script runs in its own context. Its jobs run on the
-// pool when one is given, and wait in the queue otherwise.
+// A Tesk document made without a file; its script runs in its own context, which reports to the
+// script services given. Its jobs run on the pool when one is given, and wait in the queue
+// otherwise.
 struct ScriptedTesk
 {
     ScriptedTesk() = default;
-    explicit ScriptedTesk(JobPool& pool)
-        : document("scripted.tesk", EngineServices { &pool })
+    explicit ScriptedTesk(JobPool& pool, ScriptServices services = {})
+        : scriptServices(services)
+        , document("scripted.tesk", EngineServices { &pool })
+    { }
+    explicit ScriptedTesk(ScriptServices services)
+        : scriptServices(services)
     { }
 
+    ScriptServices scriptServices;
     TeskDocument document { "scripted.tesk" };
 
-    TeskScriptRuntime& runtime() { return TeskScriptRuntime::attachTo(document); }
+    TeskScriptRuntime& runtime() { return TeskScriptRuntime::attachTo(document, scriptServices); }
     ScriptValue run(std::string_view text) { return runtime().context().evaluate(text); }
     std::string text(std::string_view script) { return run(script).text(); }
     bool isTrue(std::string_view script) { return run(script).isTrue(); }

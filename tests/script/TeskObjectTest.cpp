@@ -137,20 +137,19 @@ class ConsoleLines
 public:
     ConsoleLines()
     {
-        DeveloperConsole::setSink([this](std::string_view text) { lines.emplace_back(text); });
+        console.setSink([this](std::string_view text) { lines.emplace_back(text); });
     }
-    ~ConsoleLines()
-    {
-        DeveloperConsole::setSink(nullptr);
-        Process::developer = false;
-    }
+    ~ConsoleLines() { Process::developer = false; }
+    ScriptServices services() { return { .console = &console }; }
+
+    DeveloperConsole console;
     std::vector<std::string> lines;
 };
 
 TEST(TeskObject, TraceAndAlertAreSilentOutsideDeveloperMode)
 {
     ConsoleLines console;
-    ScriptedTesk tesk;
+    ScriptedTesk tesk(console.services());
     EXPECT_EQ(tesk.text("String (trace ('a')) + alert ('b')"), "falsefalse");
     EXPECT_TRUE(console.lines.empty());
 }
@@ -158,13 +157,17 @@ TEST(TeskObject, TraceAndAlertAreSilentOutsideDeveloperMode)
 TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
 {
     ConsoleLines console;
+    ConsoleLines otherConsole;
     Process::developer = true;
-    ScriptedTesk tesk;
+    ScriptedTesk tesk(console.services());
+    ScriptedTesk other(otherConsole.services());
     EXPECT_TRUE(tesk.isTrue("trace ('tr\xC3\xA9')"));
     EXPECT_FALSE(tesk.run("trace (42)").isTrue());
     EXPECT_TRUE(tesk.isTrue("alert ('shown')"));
     EXPECT_FALSE(tesk.run("alert ()").isTrue());
+    EXPECT_TRUE(other.isTrue("trace ('elsewhere')"));
     EXPECT_EQ(console.lines, (std::vector<std::string> { "tr\xC3\xA9", "shown" }));
+    EXPECT_EQ(otherConsole.lines, (std::vector<std::string> { "elsewhere" }));
 }
 
 TEST(TeskObject, QueueRefreshQueuesOneRefreshUnlessAborted)
@@ -197,12 +200,11 @@ TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
 
 namespace {
 
-// Records what the script host reports to an installed diagnostics sink.
+// Records what the script host reports to the diagnostics sink a Tesk's runtime is given.
 class RecordingDiagnostics : public ScriptDiagnostics
 {
 public:
-    RecordingDiagnostics() { install(this); }
-    ~RecordingDiagnostics() override { install(nullptr); }
+    ScriptServices services() { return { .diagnostics = this }; }
 
     void scriptFailed(ScriptContext&, std::string_view message, int line, int column) override
     {
@@ -244,7 +246,7 @@ private:
 TEST(ScriptDiagnosticsHook, CompileErrorsAndUncaughtExceptionsReachTheSinkWithTheirLine)
 {
     RecordingDiagnostics diagnostics;
-    ScriptedTesk tesk;
+    ScriptedTesk tesk(diagnostics.services());
     tesk.run("var a = 1;\nvar = 2;\nvar c = 3;");
     tesk.run("var b = 2;\n\nthrow new Error ('gone wrong');");
     tesk.run("var caught = false; try { throw 1; } catch (e) { caught = true; }");
@@ -259,7 +261,7 @@ TEST(ScriptDiagnosticsHook, CompileErrorsAndUncaughtExceptionsReachTheSinkWithTh
 TEST(ScriptDiagnosticsHook, TraceAndAlertGoToTheSinkEvenOutsideDeveloperMode)
 {
     RecordingDiagnostics diagnostics;
-    ScriptedTesk tesk;
+    ScriptedTesk tesk(diagnostics.services());
     EXPECT_TRUE(tesk.isTrue("trace ('t') && alert ('a')"));
     EXPECT_FALSE(tesk.run("trace (1)").isTrue());
     EXPECT_EQ(diagnostics.messages, (std::vector<std::string> { "trace: t", "alert: a" }));
@@ -270,7 +272,7 @@ TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
     RecordingDiagnostics diagnostics;
     JobPool pool(0);
     pool.addThread(JobKind::Script);
-    ScriptedTesk tesk(pool);
+    ScriptedTesk tesk(pool, diagnostics.services());
     tesk.run("function onRefresh () { return true; }");
     tesk.runtime().teskObject().queueRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));

@@ -1,0 +1,14 @@
+#pragma once
+
+class DeveloperConsole;
+class ScriptDiagnostics;
+
+// Where the scripts of a run report, handed to each Tesk's script runtime and kept by its
+// context: the diagnostics (null: none, as in Nimbrel, which keeps its Tesks' failures silent)
+// and the developer console that trace and alert write to in developer mode (null: standard
+// error). Each outlives the contexts given it.
+struct ScriptServices
+{
+    ScriptDiagnostics* diagnostics { nullptr };
+    DeveloperConsole* console { nullptr };
+};
