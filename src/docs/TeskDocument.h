@@ -209,8 +209,8 @@ public:
     ItemList& items() { return m_items; }
     const ItemList& items() const { return m_items; }
     Lock& itemLock() const { return m_items.itemLock(); }
-    const LockedList<TeskItem>& visibleItems() const { return m_items.visible(); }
-    const LockedList<TeskItem>& removedItems() const { return m_items.removed(); }
+    const ItemSequence& visibleItems() const { return m_items.visible(); }
+    const ItemSequence& removedItems() const { return m_items.removed(); }
     // Merges the item into an equal known one or places it (before `position`, or last when
     // the position is out of range). Answers the visible index it ended at, or -1.
     int addItem(std::unique_ptr<TeskItem>, int position = -1);

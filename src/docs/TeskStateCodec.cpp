@@ -286,7 +286,7 @@ void TeskStateCodec::writeItems(const TeskDocument& document, MarkupWriter& writ
     std::lock_guard visible(items.itemLock());
     std::lock_guard removed(items.removed().lock());
     writer.openElement(indent, "items");
-    for (const LockedList<TeskItem>* list : { &items.visible(), &items.removed() }) {
+    for (const ItemSequence* list : { &items.visible(), &items.removed() }) {
         for (const TeskItem* item : list->snapshot()) {
             writeItem(*item, writer, indent + 1);
             writer.newline();

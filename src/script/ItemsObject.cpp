@@ -134,7 +134,7 @@ bool ItemsObject::delItem(ScriptCall& call)
     call.setResult(ScriptValue::boolean(false));
     const ScriptValue& which = call.argument(0);
     std::lock_guard lock(m_document.itemLock());
-    const LockedList<TeskItem>& items = m_document.visibleItems();
+    const ItemSequence& items = m_document.visibleItems();
     int index = -1;
     switch (which.kind()) {
     case ScriptValueKind::Integer:

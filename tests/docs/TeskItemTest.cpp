@@ -1,5 +1,5 @@
 #include "docs/TeskItem.h"
-#include "core/LockedList.h"
+#include "docs/ItemSequence.h"
 #include "docs/KeywordList.h"
 #include "docs/TeskDocument.h"
 
@@ -40,7 +40,7 @@ std::unique_ptr<TeskItem> delivered(TeskDocument& document, const Delivery& deli
     return item;
 }
 
-std::vector<std::string> titles(const LockedList<TeskItem>& list)
+std::vector<std::string> titles(const ItemSequence& list)
 {
     std::vector<std::string> result;
     for (TeskItem* item : list.snapshot())

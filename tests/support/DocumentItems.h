@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LockedList.h"
+#include "docs/ItemSequence.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "script/TeskObject.h"
@@ -11,7 +11,7 @@
 #include <vector>
 
 // The titles of a list's items in order; "" for an item without one.
-inline std::vector<std::string> titles(const LockedList<TeskItem>& items)
+inline std::vector<std::string> titles(const ItemSequence& items)
 {
     std::vector<std::string> result;
     for (TeskItem* item : items.snapshot())
