@@ -857,12 +857,12 @@ void TeskTile::updateHover(Point client)
     std::string text;
     TipKind kind = TipKind::Icon;
     if (overIcon && !m_iconHidden && !m_document.title().empty()) {
-        text = m_document.infoText(IconSlotId::A);
+        text = m_document.pictures().infoText(IconSlotId::A);
     } else if (overIcon && m_iconHidden && !m_badgeHidden) {
-        text = m_document.infoText(IconSlotId::B);
+        text = m_document.pictures().infoText(IconSlotId::B);
         kind = TipKind::Badge;
     } else if (overBadge && !m_iconHidden && !m_badgeHidden) {
-        text = m_document.infoText(IconSlotId::B);
+        text = m_document.pictures().infoText(IconSlotId::B);
         kind = TipKind::Badge;
     } else {
         return;

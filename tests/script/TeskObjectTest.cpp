@@ -167,16 +167,16 @@ TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
     EXPECT_EQ(console.lines, (std::vector<std::string> { "tr\xC3\xA9", "shown" }));
 }
 
-TEST(TeskObject, QueueRefreshQueuesOneRefreshUnlessAborted)
+TEST(TeskObject, StartingARefreshQueuesOneRefreshJobUnlessAborted)
 {
     ScriptedTesk tesk;
-    TeskObject& tesko = tesk.runtime().teskObject();
-    tesko.queueRefresh();
-    tesko.queueRefresh();
+    tesk.runtime();
+    EXPECT_TRUE(tesk.document.startRefresh());
+    EXPECT_TRUE(tesk.document.startRefresh());
     EXPECT_EQ(tesk.runtime().jobs().count(), 1u);
     EXPECT_EQ(tesk.runtime().jobs().at(0)->type(), ScriptJobType::Refresh);
     tesk.runtime().context().abort();
-    tesko.queueRefresh();
+    tesk.document.startRefresh();
     EXPECT_EQ(tesk.runtime().jobs().count(), 2u);
 }
 
@@ -186,7 +186,7 @@ TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
     pool.addThread(JobKind::Script);
     ScriptedTesk tesk(pool);
     tesk.run("var runs = 0; function onRefresh () { return ++runs > 0; }");
-    tesk.runtime().teskObject().queueRefresh();
+    tesk.document.startRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
     EXPECT_EQ(tesk.integer("runs"), 1);
     EXPECT_TRUE(tesk.document.isFresh());
@@ -272,7 +272,7 @@ TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
     pool.addThread(JobKind::Script);
     ScriptedTesk tesk(pool);
     tesk.run("function onRefresh () { return true; }");
-    tesk.runtime().teskObject().queueRefresh();
+    tesk.document.startRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
     EXPECT_TRUE(eventually([&] { return diagnostics.jobsSoFar().size() == 1; }));
     EXPECT_EQ(diagnostics.jobsSoFar(),

@@ -19,9 +19,10 @@ inline std::vector<std::string> titles(const ItemSequence& items)
     return result;
 }
 
-// Refreshes through the job queue as the ticker does, and waits for the queue to empty.
+// Refreshes as the ticker does when the countdown runs out, and waits for the queue to empty.
 inline bool refresh(TeskDocument& document)
 {
-    TeskScriptRuntime::attachTo(document).teskObject().queueRefresh();
-    return eventually([&] { return TeskScriptRuntime::attachTo(document).jobs().count() == 0; });
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(document);
+    document.startRefresh();
+    return eventually([&] { return runtime.jobs().count() == 0; });
 }
