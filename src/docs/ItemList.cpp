@@ -45,24 +45,6 @@ std::string_view ItemList::packingDictionary(
     return *current;
 }
 
-void ItemList::reserveOneMore(LockedList<TeskItem>& list)
-{
-    const uint32_t count = list.count();
-    if (count < list.capacity())
-        return;
-    std::vector<TeskItem*> entries = list.snapshot();
-    list.clear(count < 4 ? 8 : count * 2);
-    for (TeskItem* item : entries)
-        list.append(item);
-}
-
-void ItemList::append(Side side, TeskItem* item)
-{
-    LockedList<TeskItem>& target = list(side);
-    reserveOneMore(target);
-    target.append(item);
-}
-
 void ItemList::insertSlot(TeskItem* item)
 {
     const uint32_t mask = m_capacity - 1;
@@ -81,12 +63,10 @@ void ItemList::reindex(uint32_t count)
     m_slots = std::make_unique<TeskItem*[]>(capacity);
     m_capacity = capacity;
     m_indexed = 0;
-    for (const LockedList<TeskItem>* side : { &m_visible, &m_removed }) {
-        const uint32_t size = side->count();
-        for (uint32_t i = 0; i < size; ++i) {
-            TeskItem* item = side->at(i);
+    for (const ItemSequence* side : { &m_visible, &m_removed }) {
+        for (const std::unique_ptr<TeskItem>& item : side->m_items) {
             if (item->m_place.key != Key::None) {
-                insertSlot(item);
+                insertSlot(item.get());
                 ++m_indexed;
             }
         }
@@ -145,19 +125,19 @@ void ItemList::dropFromIndex(TeskItem& item)
     m_slots[gap] = nullptr;
 }
 
-TeskItem* ItemList::adopt(std::unique_ptr<TeskItem> item, Side side, uint32_t position)
+void ItemList::adopt(std::unique_ptr<TeskItem> item, Side side, uint32_t position)
 {
-    TeskItem* raw = item.release();
-    TeskItem::ListPlace& place = raw->m_place;
+    TeskItem::ListPlace& place = item->m_place;
     place.listed = true;
     place.removedSide = side == Side::Removed;
     place.position = position;
-    addToIndex(*raw);
+    addToIndex(*item);
     ++m_count;
-    return raw;
+    Items& target = list(side);
+    target.insert(target.begin() + position, std::move(item));
 }
 
-void ItemList::erase(TeskItem* item)
+void ItemList::erase(std::unique_ptr<TeskItem> item)
 {
     if (!item || !item->m_place.listed)
         return;
@@ -165,17 +145,16 @@ void ItemList::erase(TeskItem* item)
     item->m_place.listed = false;
     --m_count;
     // Its destructor tells the script side, which may ask the list again.
-    delete item;
+    item.reset();
 }
 
 void ItemList::renumber(Side side, uint32_t first)
 {
-    const LockedList<TeskItem>& target = list(side);
-    const uint32_t count = target.count();
-    for (uint32_t i = first; i < count; ++i) {
-        TeskItem::ListPlace& place = target.at(i)->m_place;
+    const Items& target = list(side);
+    for (size_t i = first; i < target.size(); ++i) {
+        TeskItem::ListPlace& place = target[i]->m_place;
         place.removedSide = side == Side::Removed;
-        place.position = i;
+        place.position = static_cast<uint32_t>(i);
     }
 }
 
@@ -220,18 +199,16 @@ int ItemList::place(std::unique_ptr<TeskItem> item, int position)
     std::lock_guard guard(itemLock());
     std::lock_guard removedGuard(m_removed.lock());
     if (item->removed()) {
-        append(Side::Removed, adopt(std::move(item), Side::Removed, m_removed.count()));
+        adopt(std::move(item), Side::Removed, static_cast<uint32_t>(m_removed.m_items.size()));
         return -1;
     }
-    const uint32_t count = m_visible.count();
+    const auto count = static_cast<uint32_t>(m_visible.m_items.size());
     if (position < 0 || static_cast<uint32_t>(position) >= count) {
-        append(Side::Visible, adopt(std::move(item), Side::Visible, count));
+        adopt(std::move(item), Side::Visible, count);
         return static_cast<int>(count);
     }
     const auto at = static_cast<uint32_t>(position);
-    TeskItem* raw = adopt(std::move(item), Side::Visible, at);
-    reserveOneMore(m_visible);
-    m_visible.insertAt(at, raw);
+    adopt(std::move(item), Side::Visible, at);
     renumber(Side::Visible, at + 1);
     return position;
 }
@@ -243,30 +220,31 @@ void ItemList::restore(std::unique_ptr<TeskItem> item)
     std::lock_guard guard(itemLock());
     std::lock_guard removedGuard(m_removed.lock());
     const Side side = item->removed() ? Side::Removed : Side::Visible;
-    append(side, adopt(std::move(item), side, list(side).count()));
+    adopt(std::move(item), side, static_cast<uint32_t>(list(side).size()));
 }
 
-void ItemList::moveToRemoved(TeskItem* item)
+void ItemList::moveToRemoved(std::unique_ptr<TeskItem> item)
 {
     item->setRemoved(true);
     item->m_place.removedSide = true;
-    item->m_place.position = m_removed.count();
-    append(Side::Removed, item);
+    item->m_place.position = static_cast<uint32_t>(m_removed.m_items.size());
+    m_removed.m_items.push_back(std::move(item));
 }
 
 bool ItemList::removeVisible(uint32_t index, bool permanently)
 {
     std::lock_guard guard(itemLock());
     std::lock_guard removedGuard(m_removed.lock());
-    TeskItem* item = m_visible.at(index);
-    if (!item)
+    Items& visible = m_visible.m_items;
+    if (index >= visible.size())
         return false;
-    m_visible.removeAt(index);
+    std::unique_ptr<TeskItem> item = std::move(visible[index]);
+    visible.erase(visible.begin() + index);
     renumber(Side::Visible, index);
     if (permanently)
-        erase(item);
+        erase(std::move(item));
     else
-        moveToRemoved(item);
+        moveToRemoved(std::move(item));
     return true;
 }
 
@@ -274,65 +252,60 @@ void ItemList::clear(bool permanently)
 {
     std::lock_guard guard(itemLock());
     std::lock_guard removedGuard(m_removed.lock());
-    std::vector<TeskItem*> visible = m_visible.snapshot();
-    m_visible.clear();
+    Items visible = std::exchange(m_visible.m_items, {});
     if (permanently) {
-        std::vector<TeskItem*> removed = m_removed.snapshot();
-        m_removed.clear();
-        for (TeskItem* item : visible)
-            erase(item);
-        for (TeskItem* item : removed)
-            erase(item);
+        // Both lists are empty before the first item goes, as its destructor may ask them.
+        Items removed = std::exchange(m_removed.m_items, {});
+        for (std::unique_ptr<TeskItem>& item : visible)
+            erase(std::move(item));
+        for (std::unique_ptr<TeskItem>& item : removed)
+            erase(std::move(item));
         return;
     }
-    for (TeskItem* item : visible)
-        moveToRemoved(item);
+    for (std::unique_ptr<TeskItem>& item : visible)
+        moveToRemoved(std::move(item));
 }
 
-void ItemList::rebuild(const std::vector<TeskItem*>& visible, const std::vector<TeskItem*>& removed)
+void ItemList::rebuild(Items visible, Items removed)
 {
-    auto fill = [this](Side side, const std::vector<TeskItem*>& items) {
-        LockedList<TeskItem>& target = list(side);
-        target.clear(static_cast<uint32_t>(items.size()));
-        for (TeskItem* item : items)
-            target.append(item);
-        renumber(side, 0);
-    };
-    fill(Side::Visible, visible);
-    fill(Side::Removed, removed);
+    m_visible.m_items = std::move(visible);
+    m_removed.m_items = std::move(removed);
+    renumber(Side::Visible, 0);
+    renumber(Side::Removed, 0);
     // The index is made again at the size the items need now: a purge may have halved them.
     reindex(m_indexed);
 }
 
 namespace {
 
+using OwnedItems = std::vector<std::unique_ptr<TeskItem>>;
+
 // The purge a script asked for, over the lists' items; erase deletes an item for good.
 template <typename Erase>
-void purgeRequested(ItemList::PurgeRequest request, std::vector<TeskItem*>& visible,
-    std::vector<TeskItem*>& removed, Erase erase)
+void purgeRequested(ItemList::PurgeRequest request, OwnedItems& visible, OwnedItems& removed, Erase erase)
 {
-    auto purgeable = [](const TeskItem* item) { return item->canPurge() && !item->fresh(); };
+    auto purgeable = [](const TeskItem& item) { return item.canPurge() && !item.fresh(); };
     const bool permanently = request == ItemList::PurgeRequest::Permanently;
-    std::vector<TeskItem*> keptVisible;
-    for (TeskItem* item : visible) {
-        if (!purgeable(item)) {
-            keptVisible.push_back(item);
+    OwnedItems keptVisible;
+    for (std::unique_ptr<TeskItem>& item : visible) {
+        if (!purgeable(*item)) {
+            keptVisible.push_back(std::move(item));
         } else if (permanently) {
-            erase(item);
+            erase(std::move(item));
         } else {
             item->setRemoved(true);
-            removed.push_back(item);
+            removed.push_back(std::move(item));
         }
     }
     visible = std::move(keptVisible);
     if (!permanently)
         return;
-    std::vector<TeskItem*> keptRemoved;
-    for (TeskItem* item : removed) {
-        if (purgeable(item))
-            erase(item);
+    OwnedItems keptRemoved;
+    for (std::unique_ptr<TeskItem>& item : removed) {
+        if (purgeable(*item))
+            erase(std::move(item));
         else
-            keptRemoved.push_back(item);
+            keptRemoved.push_back(std::move(item));
     }
     removed = std::move(keptRemoved);
 }
@@ -340,33 +313,32 @@ void purgeRequested(ItemList::PurgeRequest request, std::vector<TeskItem*>& visi
 // Items not delivered for `days` days leave the visible list, and go for good from the removed
 // list; 0 days switches ageing off.
 template <typename Erase>
-bool age(uint32_t now, uint32_t days, std::vector<TeskItem*>& visible, std::vector<TeskItem*>& removed,
-    Erase erase)
+bool age(uint32_t now, uint32_t days, OwnedItems& visible, OwnedItems& removed, Erase erase)
 {
     if (days == 0)
         return false;
     bool changed = false;
     const int64_t limit = int64_t(days) * 86400;
     auto aged
-        = [&](const TeskItem* item) { return std::llabs(int64_t(now) - int64_t(item->creation())) > limit; };
-    std::vector<TeskItem*> keptVisible;
-    for (TeskItem* item : visible) {
-        if (aged(item)) {
+        = [&](const TeskItem& item) { return std::llabs(int64_t(now) - int64_t(item.creation())) > limit; };
+    OwnedItems keptVisible;
+    for (std::unique_ptr<TeskItem>& item : visible) {
+        if (aged(*item)) {
             item->setRemoved(true);
-            removed.push_back(item);
+            removed.push_back(std::move(item));
             changed = true;
         } else {
-            keptVisible.push_back(item);
+            keptVisible.push_back(std::move(item));
         }
     }
     visible = std::move(keptVisible);
-    std::vector<TeskItem*> keptRemoved;
-    for (TeskItem* item : removed) {
-        if (aged(item)) {
-            erase(item);
+    OwnedItems keptRemoved;
+    for (std::unique_ptr<TeskItem>& item : removed) {
+        if (aged(*item)) {
+            erase(std::move(item));
             changed = true;
         } else {
-            keptRemoved.push_back(item);
+            keptRemoved.push_back(std::move(item));
         }
     }
     removed = std::move(keptRemoved);
@@ -380,19 +352,22 @@ bool ItemList::purge(PurgeRequest request, uint32_t now, uint32_t days)
     std::lock_guard guard(itemLock());
     std::lock_guard removedGuard(m_removed.lock());
     bool changed = false;
-    std::vector<TeskItem*> visible = m_visible.snapshot();
-    std::vector<TeskItem*> removed = m_removed.snapshot();
+    // The lists are empty while the items are sorted out, as a deleted item's destructor may ask
+    // them; they take the kept items back in rebuild.
+    Items visible = std::exchange(m_visible.m_items, {});
+    Items removed = std::exchange(m_removed.m_items, {});
+    auto eraseItem = [this](std::unique_ptr<TeskItem> item) { erase(std::move(item)); };
     if (request != PurgeRequest::None) {
-        purgeRequested(request, visible, removed, [this](TeskItem* item) { erase(item); });
+        purgeRequested(request, visible, removed, eraseItem);
         changed = true;
     }
-    if (age(now, days, visible, removed, [this](TeskItem* item) { erase(item); }))
+    if (age(now, days, visible, removed, eraseItem))
         changed = true;
-    for (TeskItem* item : visible)
+    for (const std::unique_ptr<TeskItem>& item : visible)
         item->setFresh(false);
-    for (TeskItem* item : removed)
+    for (const std::unique_ptr<TeskItem>& item : removed)
         item->setFresh(false);
-    rebuild(visible, removed);
+    rebuild(std::move(visible), std::move(removed));
     return changed;
 }
 

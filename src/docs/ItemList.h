@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/LockedList.h"
+#include "core/Lock.h"
 #include "docs/Forward.h"
+#include "docs/ItemSequence.h"
 
 #include <atomic>
 #include <cstddef>
@@ -17,10 +18,11 @@
 // matches (the visible list first, then the removed list, each in order) without walking the
 // lists, so adding and merging stay constant time on average however many items a Tesk holds.
 //
-// Everything here is guarded by the item lock, which is re-entrant; it is taken before the
-// removed list's own lock. Items tell their list when their iid or title changes (keysChanged),
-// so that the index follows renames. Each item keeps its own place (list, position, key), so
-// that an item costs the list a pointer in a list and one or two in the index.
+// Everything here is guarded by the item lock, which is re-entrant and also the visible list's
+// lock; it is taken before the removed list's own lock. Items tell their list when their iid or
+// title changes (keysChanged), so that the index follows renames. Each item keeps its own place
+// (list, position, key), so that an item costs the list a pointer in a list and one or two in
+// the index, which only points at items the lists own.
 class ItemList
 {
 public:
@@ -29,10 +31,10 @@ public:
     ItemList(const ItemList&) = delete;
     ItemList& operator=(const ItemList&) = delete;
 
-    // The re-entrant lock over both lists, the index and every item's texts: the visible list's.
-    Lock& itemLock() const { return m_visible.lock(); }
-    const LockedList<TeskItem>& visible() const { return m_visible; }
-    const LockedList<TeskItem>& removed() const { return m_removed; }
+    // The re-entrant lock over both lists, the index and every item's texts.
+    Lock& itemLock() const { return m_itemLock; }
+    const ItemSequence& visible() const { return m_visible; }
+    const ItemSequence& removed() const { return m_removed; }
 
     // The first known item that the delivered one is the same item as, or null.
     struct Match
@@ -76,18 +78,18 @@ public:
 
 private:
     enum class Side : uint8_t { Visible, Removed };
+    using Items = std::vector<std::unique_ptr<TeskItem>>;
 
-    TeskItem* adopt(std::unique_ptr<TeskItem>, Side, uint32_t position);
-    void append(Side, TeskItem*);
-    void erase(TeskItem*);
-    void moveToRemoved(TeskItem*);
+    // Lists the item at `position` of the side's list and indexes it.
+    void adopt(std::unique_ptr<TeskItem>, Side, uint32_t position);
+    // Deletes an item taken out of its list.
+    void erase(std::unique_ptr<TeskItem>);
+    void moveToRemoved(std::unique_ptr<TeskItem>);
     // Positions from `first` on, after the list changed there.
     void renumber(Side, uint32_t first);
     // Both lists replaced by the kept items, in order.
-    void rebuild(const std::vector<TeskItem*>& visible, const std::vector<TeskItem*>& removed);
-    LockedList<TeskItem>& list(Side side) { return side == Side::Visible ? m_visible : m_removed; }
-    // Room for one more entry, doubling: the list itself grows two entries at a time.
-    static void reserveOneMore(LockedList<TeskItem>&);
+    void rebuild(Items visible, Items removed);
+    Items& list(Side side) { return side == Side::Visible ? m_visible.m_items : m_removed.m_items; }
 
     // The index: an open-addressing table of the items that have a key (an iid, or without one
     // a title), each placed from the hash of its key, probed linearly. Items remember their key
@@ -99,8 +101,10 @@ private:
     void insertSlot(TeskItem*);
     uint32_t home(uint32_t hash) const { return hash & (m_capacity - 1); }
 
-    LockedList<TeskItem> m_visible;
-    LockedList<TeskItem> m_removed;
+    mutable Lock m_itemLock;
+    mutable Lock m_removedLock;
+    ItemSequence m_visible { m_itemLock };
+    ItemSequence m_removed { m_removedLock };
     uint32_t m_count { 0 };
     std::unique_ptr<TeskItem*[]> m_slots;
     uint32_t m_capacity { 0 }; // a power of two, or 0 before the first keyed item

@@ -1,12 +1,9 @@
 #include "docs/TeskDocument.h"
 
 #include "core/Files.h"
-#include "core/JobPool.h"
 #include "core/Lock.h"
 #include "core/Ticker.h"
-#include "docs/DynamicPreference.h"
 #include "docs/IconSlot.h"
-#include "docs/KeywordList.h"
 #include "docs/TeskCollection.h"
 #include "docs/TeskItem.h"
 #include "docs/TileView.h"
@@ -14,7 +11,6 @@
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
 #include "net/BrowserList.h"
-#include "net/DownloadCache.h"
 #include "text/TextBuffer.h"
 #include "text/TextHelpers.h"
 
@@ -30,21 +26,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-bool containsLowered(std::string_view text, std::string_view pattern)
-{
-    return lowerCased(text).find(pattern) != std::string::npos;
-}
-
-// Image addresses today are mostly served over HTTPS, so both schemes count.
-bool isImageUrl(std::string_view value)
-{
-    return value.size() > 4 && (containsLowered(value, "http://") || containsLowered(value, "https://"));
-}
-
-}
-
 const char* const TeskDocument::DefaultScript
     = "function onRefresh ()\n{\ncs = Prefs.contentsource;\nif (cs != undefined)\n{\n"
       "req = Engines.HTTP.newRequest (cs);\nref = Prefs.referer;\nif (ref != undefined)\n{\n"
@@ -54,8 +35,6 @@ const char* const TeskDocument::DefaultScript
 TeskDocument::TeskDocument(std::string fileName, EngineServices services)
     : m_fileName(std::move(fileName))
     , m_services(services)
-    , m_slotA(std::make_unique<IconSlot>(*this, IconSlotId::A))
-    , m_slotB(std::make_unique<IconSlot>(*this, IconSlotId::B))
 { }
 
 TeskDocument::~TeskDocument()
@@ -64,19 +43,9 @@ TeskDocument::~TeskDocument()
     m_refreshRunner.reset();
 
     // No download may call back into a document being destroyed.
-    ImageDownloadJob::Handle banner;
-    {
-        std::lock_guard guard(m_textLock);
-        banner = std::exchange(m_bannerDownload, {});
-    }
-    banner.cancel();
-    m_slotA.reset();
-    m_slotB.reset();
+    m_pictures.reset();
     if (ImageSink* images = m_services.images)
         images->forget(this);
-    for (DynamicPreference* preference : m_dynamicPreferences.snapshot())
-        delete preference;
-    m_dynamicPreferences.clear();
     // Items go while the rest of the document stands: their destructors reach their owner.
     m_items.clear(true);
 }
@@ -93,90 +62,6 @@ void TeskDocument::openLink(std::string_view link) const
         m_collection->openLink(link);
     else if (m_services.browsers)
         m_services.browsers->openUrl(link, BrowserList::Launch::Deferred);
-}
-
-PictureState TeskDocument::bannerState() const
-{
-    std::lock_guard guard(m_textLock);
-    return m_bannerState;
-}
-
-ImageKey TeskDocument::bannerKey() const
-{
-    // The slots after the two icon slots' 0 and 1.
-    return { this, 2 };
-}
-
-void TeskDocument::onImageDownloaded(ImageDownloadJob& job, uint16_t, std::string_view bytes)
-{
-    uint32_t version;
-    {
-        std::lock_guard guard(m_textLock);
-        version = m_bannerVersion;
-    }
-    const bool decoded = keepBanner(version, bytes);
-    {
-        std::lock_guard guard(m_textLock);
-        if (version != m_bannerVersion)
-            return;
-        m_bannerState = decoded ? PictureState::Loaded : PictureState::Failed;
-    }
-    if (!decoded) {
-        if (DownloadCache* cache = m_services.downloadCache)
-            cache->remove(job.url());
-    }
-}
-
-bool TeskDocument::keepBanner(uint32_t version, std::string_view bytes) const
-{
-    ImageSink* images = m_services.images;
-    return images ? images->keep(bannerKey(), version, bytes, ImagePurpose::Banner) : !bytes.empty();
-}
-
-void TeskDocument::loadBanner(const std::string& url)
-{
-    ImageDownloadJob::Handle old;
-    uint32_t version;
-    {
-        std::lock_guard guard(m_textLock);
-        old = std::exchange(m_bannerDownload, {});
-        version = ++m_bannerVersion;
-        m_bannerState = PictureState::None;
-    }
-    // A banner asked for before no longer reports here.
-    old.cancel();
-    ImageSink* images = m_services.images;
-    if (images)
-        images->drop(bannerKey(), version);
-    if (DownloadCache* cache = m_services.downloadCache) {
-        if (std::optional<TextBuffer> bytes = cache->lookup(url)) {
-            if (keepBanner(version, bytes->view())) {
-                std::lock_guard guard(m_textLock);
-                if (version == m_bannerVersion)
-                    m_bannerState = PictureState::Loaded;
-                return;
-            }
-        }
-    }
-    JobPool* pool = m_services.jobPool;
-    if (!pool || !m_services.http) {
-        std::lock_guard guard(m_textLock);
-        if (version == m_bannerVersion)
-            m_bannerState = PictureState::Failed;
-        return;
-    }
-    auto* job = new ImageDownloadJob(
-        this, 0, url, *m_services.http, m_services.downloadCache, ImageDownloadJob::Purpose::Banner);
-    {
-        std::lock_guard guard(m_textLock);
-        if (version != m_bannerVersion) {
-            delete job;
-            return;
-        }
-        m_bannerDownload = job->handle();
-        m_bannerState = PictureState::Loading;
-    }
-    pool->post(job);
 }
 
 void TeskDocument::itemsChanged() const
@@ -302,119 +187,6 @@ std::optional<std::string> TeskDocument::lastRefreshText() const
     return result;
 }
 
-IconSlot& TeskDocument::iconSlot(IconSlotId which) const
-{
-    return which == IconSlotId::A ? *m_slotA : *m_slotB;
-}
-
-void TeskDocument::setIconOverride(IconSlotId which, std::optional<std::string_view> value)
-{
-    TileView* tile = m_tile;
-    if (tile)
-        tile->setSlotBlanked(which, false);
-    IconSlot& slot = iconSlot(which);
-    if (value && isImageUrl(*value)) {
-        slot.loadUrl(*value);
-    } else if (!value || value->empty()) {
-        std::optional<std::string> icon = which == IconSlotId::A ? iconUrl() : std::nullopt;
-        if (icon)
-            slot.loadUrl(*icon);
-        else
-            slot.clear();
-    } else {
-        slot.setText(*value);
-        if (tile && isBlank(*value))
-            tile->setSlotBlanked(which, true);
-    }
-    repaint();
-}
-
-std::string TeskDocument::overrideText(IconSlotId which) const
-{
-    IconSlot& slot = iconSlot(which);
-    if (std::optional<std::string> url = slot.url())
-        return *url;
-    return slot.text().value_or(std::string());
-}
-
-void TeskDocument::setAltText(IconSlotId which, std::optional<std::string_view> text)
-{
-    std::lock_guard guard(m_textLock);
-    std::optional<std::string>& alt = which == IconSlotId::A ? m_altTextA : m_altTextB;
-    alt = text ? std::optional<std::string>(*text) : std::nullopt;
-}
-
-std::optional<std::string> TeskDocument::altText(IconSlotId which) const
-{
-    std::lock_guard guard(m_textLock);
-    return which == IconSlotId::A ? m_altTextA : m_altTextB;
-}
-
-std::string TeskDocument::infoText(IconSlotId which) const
-{
-    if (std::optional<std::string> alt = altText(which))
-        return *alt;
-    if (which == IconSlotId::A)
-        return title();
-    int count = 0;
-    int unvisited = 0;
-    {
-        std::lock_guard guard(itemLock());
-        for (TeskItem* item : visibleItems().snapshot()) {
-            ++count;
-            if (!item->hidden() && !item->visited())
-                ++unvisited;
-        }
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%d items [%d unvisited]", count, unvisited);
-    return text;
-}
-
-void TeskDocument::setDynamicPreference(std::string_view name, std::string_view value)
-{
-    std::lock_guard guard(m_dynamicPreferences.lock());
-    for (DynamicPreference* preference : m_dynamicPreferences.snapshot()) {
-        if (preference->name == name) {
-            preference->value = std::string(value);
-            return;
-        }
-    }
-    m_dynamicPreferences.append(new DynamicPreference { std::string(name), std::string(value) });
-}
-
-std::optional<std::string> TeskDocument::dynamicPreference(std::string_view name) const
-{
-    std::lock_guard guard(m_dynamicPreferences.lock());
-    for (DynamicPreference* preference : m_dynamicPreferences.snapshot()) {
-        if (preference->name == name)
-            return preference->value;
-    }
-    return std::nullopt;
-}
-
-bool TeskDocument::removeDynamicPreference(std::string_view name)
-{
-    std::lock_guard guard(m_dynamicPreferences.lock());
-    uint32_t count = m_dynamicPreferences.count();
-    for (uint32_t i = 0; i < count; ++i) {
-        DynamicPreference* preference = m_dynamicPreferences.at(i);
-        if (preference->name == name) {
-            m_dynamicPreferences.removeAt(i);
-            delete preference;
-            return true;
-        }
-    }
-    return false;
-}
-
-void TeskDocument::setKeywords(std::string_view text)
-{
-    if (!m_keywords)
-        m_keywords = std::make_unique<KeywordList>();
-    m_keywords->setText(text);
-}
-
 int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
 {
     if (!item)
@@ -429,8 +201,7 @@ int TeskDocument::addItem(std::unique_ptr<TeskItem> item, int position)
         } else {
             TeskItem* added = item.get();
             answer = m_items.place(std::move(item), position);
-            std::optional<std::string> title = added->title();
-            if (m_alertOnNew || (m_keywords && title && m_keywords->matches(*title)))
+            if (m_alertRules.newItemAlerts(added->title()))
                 added->setAlerting(true);
         }
         // A merged copy goes here, still under the locks: its destructor releases its script item.
@@ -537,10 +308,11 @@ bool TeskDocument::loadFile(std::string_view teskFolder)
     }
     m_refreshMinutes = static_cast<uint32_t>(
         root->intInRange(1, 50000, DefaultRefreshMinutes, { TagId::setup, TagId::refresh }));
-    if (icon && m_slotA->isEmpty())
-        m_slotA->loadUrl(*icon);
+    IconSlot& slotA = m_pictures->iconSlot(IconSlotId::A);
+    if (icon && slotA.isEmpty())
+        slotA.loadUrl(*icon);
     if (std::optional<std::string> banner = bannerUrl())
-        loadBanner(*banner);
+        m_pictures->banner().load(*banner);
     repaint();
     return true;
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "core/LockedList.h"
-#include "docs/ItemList.h"
+#include "docs/AlertRules.h"
+#include "docs/DynamicPreferences.h"
 #include "docs/Forward.h"
-#include "docs/PictureState.h"
+#include "docs/ItemList.h"
 #include "docs/RefreshRunner.h"
+#include "docs/TeskPictures.h"
 #include "docs/TileView.h"
-#include "net/ImageDownloadJob.h"
 #include "net/EngineServices.h"
-#include "net/ImageDownloadListener.h"
-#include "net/ImageSink.h"
 
 #include <atomic>
 #include <cstdint>
@@ -44,14 +42,15 @@ struct TileLayout
 // Activity shown on the tile.
 enum class Activity : uint16_t { Idle = 0, Waiting = 1, Running = 2, RunningLong = 3 };
 
-// One installed Tesk: what its file says, its state, its items and its refresh cycle. It
-// listens for the download of its banner image; its refresh runner runs its script.
-class TeskDocument final : public ImageDownloadListener
+// One installed Tesk: what its file says, its state, its items and its refresh cycle. Beside
+// it: its pictures, its alert rules and its script's stored settings; its refresh runner runs
+// its script.
+class TeskDocument final
 {
 public:
     // The services run its downloads and its script; without them nothing is downloaded or run.
     explicit TeskDocument(std::string fileName, EngineServices services = {});
-    ~TeskDocument() override;
+    ~TeskDocument();
     TeskDocument(const TeskDocument&) = delete;
     TeskDocument& operator=(const TeskDocument&) = delete;
 
@@ -148,32 +147,13 @@ public:
     // only in case (the collection knows Tesk files by their lower-case names).
     static std::string pathInFolder(std::string_view folder, std::string_view name);
 
-    // The banner of the setup window, scaled to fit 234 by 60: where it stands, and where the
-    // image sink keeps it once it is loaded.
-    PictureState bannerState() const;
-    ImageKey bannerKey() const;
-    void onImageDownloaded(ImageDownloadJob&, uint16_t slot, std::string_view bytes) override;
+    // The icon slots, their tooltips and the banner.
+    TeskPictures& pictures() { return *m_pictures; }
+    const TeskPictures& pictures() const { return *m_pictures; }
 
-    // The two icon slots and their tooltips.
-    IconSlot& iconSlot(IconSlotId which) const;
-    // An image URL (over 4 characters, holding "http://" or "https://"), a text, or none/empty
-    // for the file's icon (slot A) or nothing (slot B).
-    void setIconOverride(IconSlotId, std::optional<std::string_view> value);
-    // The slot's URL, else its text, else the empty text.
-    std::string overrideText(IconSlotId) const;
-    void setAltText(IconSlotId, std::optional<std::string_view>);
-    std::optional<std::string> altText(IconSlotId) const;
-    // Slot A: its alternative text, else the title. Slot B: its alternative text, else
-    // "n items [m unvisited]".
-    std::string infoText(IconSlotId) const;
-
-    // The script's stored settings, in order; entries owned by the document.
-    const LockedList<DynamicPreference>& dynamicPreferences() const { return m_dynamicPreferences; }
-    // Replaces the value of the first setting of that name, or appends one.
-    void setDynamicPreference(std::string_view name, std::string_view value);
-    std::optional<std::string> dynamicPreference(std::string_view name) const;
-    // Removes the first setting of that name; answers whether there was one.
-    bool removeDynamicPreference(std::string_view name);
+    // The script's stored settings, in order.
+    DynamicPreferences& dynamicPreferences() { return m_dynamicPreferences; }
+    const DynamicPreferences& dynamicPreferences() const { return m_dynamicPreferences; }
 
     // The script side: the runner given by whoever made the document (none: no script runs).
     // Set before loadFile or right after it; deleted first when the document goes.
@@ -209,8 +189,8 @@ public:
     ItemList& items() { return m_items; }
     const ItemList& items() const { return m_items; }
     Lock& itemLock() const { return m_items.itemLock(); }
-    const LockedList<TeskItem>& visibleItems() const { return m_items.visible(); }
-    const LockedList<TeskItem>& removedItems() const { return m_items.removed(); }
+    const ItemSequence& visibleItems() const { return m_items.visible(); }
+    const ItemSequence& removedItems() const { return m_items.removed(); }
     // Merges the item into an equal known one or places it (before `position`, or last when
     // the position is out of range). Answers the visible index it ended at, or -1.
     int addItem(std::unique_ptr<TeskItem>, int position = -1);
@@ -223,13 +203,9 @@ public:
     // item). Clears every remaining item's fresh flag.
     void purge(uint32_t now, uint32_t days);
 
-    // Alerts.
-    void setKeywords(std::string_view);
-    KeywordList* keywords() const { return m_keywords.get(); }
-    bool alertOnNew() const { return m_alertOnNew; }
-    void setAlertOnNew(bool on) { m_alertOnNew = on; }
-    bool alertOnChanged() const { return m_alertOnChanged; }
-    void setAlertOnChanged(bool on) { m_alertOnChanged = on; }
+    // When items alert, and whether the Tesk alerts now.
+    AlertRules& alertRules() { return m_alertRules; }
+    const AlertRules& alertRules() const { return m_alertRules; }
     bool alerting() const { return m_alerting; }
     void setAlerting(bool);
 
@@ -245,12 +221,6 @@ public:
 private:
     // Reads and writes the document's state entry.
     friend class TeskStateCodec;
-
-    // From the download cache, else downloaded.
-    void loadBanner(const std::string& url);
-    // Hands the banner's bytes to the image sink; answers whether they are a picture (without a
-    // sink nothing decodes, and bytes that came stand for the picture).
-    bool keepBanner(uint32_t version, std::string_view bytes) const;
 
     std::string m_fileName;
     const EngineServices m_services;
@@ -270,8 +240,6 @@ private:
     std::optional<std::string> m_teskLocation;
     std::optional<std::string> m_iconUrl;
     std::optional<std::string> m_bannerUrl;
-    std::optional<std::string> m_altTextA;
-    std::optional<std::string> m_altTextB;
     TileLayout m_layout;
     std::atomic<bool> m_shownWithoutTile { true };
 
@@ -283,19 +251,13 @@ private:
     std::atomic<bool> m_justRan { false };
     std::atomic<int32_t> m_pendingClick { NoClick };
 
-    PictureState m_bannerState { PictureState::None };
-    uint32_t m_bannerVersion { 0 }; // counts the banners asked for, so a late answer is stale
-    ImageDownloadJob::Handle m_bannerDownload;
-    std::unique_ptr<IconSlot> m_slotA;
-    std::unique_ptr<IconSlot> m_slotB;
-    LockedList<DynamicPreference> m_dynamicPreferences;
+    std::unique_ptr<TeskPictures> m_pictures { std::make_unique<TeskPictures>(*this) };
+    DynamicPreferences m_dynamicPreferences;
     TeskCollection* m_collection { nullptr };
     std::atomic<TileView*> m_tile { nullptr };
 
     ItemList m_items;
-    std::unique_ptr<KeywordList> m_keywords;
-    std::atomic<bool> m_alertOnNew { false };
-    std::atomic<bool> m_alertOnChanged { false };
+    AlertRules m_alertRules;
     std::atomic<bool> m_alerting { false };
     std::atomic<bool> m_purgeRequested { false };
     std::atomic<bool> m_purgePermanently { false };

@@ -48,7 +48,7 @@ class KeywordPause
 {
 public:
     explicit KeywordPause(TeskDocument& document)
-        : m_keywords(document.keywords())
+        : m_keywords(document.alertRules().keywords())
     {
         if (m_keywords) {
             m_wasEnabled = m_keywords->enabled();
@@ -406,9 +406,9 @@ void Reader::readIconOverride()
     const size_t tagEnd = open == npos ? npos : m_text.find('>', open);
     const size_t close = tagEnd == npos ? npos : m_text.find("</ticon", tagEnd);
     if (close != npos && close > tagEnd + 1)
-        m_document.setIconOverride(IconSlotId::A, m_text.substr(tagEnd + 1, close - tagEnd - 1));
+        m_document.pictures().setIconOverride(IconSlotId::A, m_text.substr(tagEnd + 1, close - tagEnd - 1));
     else
-        m_document.setIconOverride(IconSlotId::A, std::nullopt);
+        m_document.pictures().setIconOverride(IconSlotId::A, std::nullopt);
 }
 }
 

@@ -39,7 +39,7 @@ void TeskItem::markChanged()
 
 void TeskItem::testKeywords(std::optional<std::string_view> oldTitle, std::string_view newTitle)
 {
-    if (KeywordList* keywords = m_owner.keywords()) {
+    if (KeywordList* keywords = m_owner.alertRules().keywords()) {
         bool oldMatched = oldTitle && keywords->matches(*oldTitle);
         if (!oldMatched && keywords->matches(newTitle))
             setAlerting(true);
@@ -254,7 +254,7 @@ void TeskItem::mergeFrom(const TeskItem& other)
     const std::optional<std::string_view> oldTitle = m_texts.view(ItemTexts::Title);
     const std::optional<std::string_view> title = other.m_texts.view(ItemTexts::Title);
     if (title) {
-        if (oldTitle && m_owner.alertOnChanged() && *oldTitle != *title)
+        if (oldTitle && m_owner.alertRules().alertOnChanged() && *oldTitle != *title)
             setAlerting(true);
         // The delivered title was cleaned when it was set; only the keyword test is left.
         testKeywords(oldTitle, *title);

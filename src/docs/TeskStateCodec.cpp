@@ -122,9 +122,9 @@ void TeskStateCodec::readRefreshState(TeskDocument& document, const MarkupNode& 
     document.m_fresh = entry.boolAt(false, TagId::fresh);
     std::optional<std::string> overrideA = entry.textAt(TagId::aoverride);
     std::optional<std::string> overrideB = entry.textAt(TagId::boverride);
-    document.setIconOverride(
+    document.pictures().setIconOverride(
         IconSlotId::A, overrideA ? std::optional<std::string_view>(*overrideA) : std::nullopt);
-    document.setIconOverride(
+    document.pictures().setIconOverride(
         IconSlotId::B, overrideB ? std::optional<std::string_view>(*overrideB) : std::nullopt);
 
     uint32_t lastRefresh = entry.unsignedAt(0, TagId::lastrefresh);
@@ -140,9 +140,10 @@ void TeskStateCodec::readAlerts(TeskDocument& document, const MarkupNode& entry)
 {
     // An empty keyword list is kept as such, so that the entry is written back as it was.
     if (entry.find({ TagId::alerts, TagId::keywords }))
-        document.setKeywords(entry.textAt({ TagId::alerts, TagId::keywords }).value_or(std::string()));
-    document.m_alertOnNew = entry.boolAt(false, { TagId::alerts, TagId::newdata });
-    document.m_alertOnChanged = entry.boolAt(false, { TagId::alerts, TagId::changeddata });
+        document.alertRules().setKeywords(
+            entry.textAt({ TagId::alerts, TagId::keywords }).value_or(std::string()));
+    document.m_alertRules.setAlertOnNew(entry.boolAt(false, { TagId::alerts, TagId::newdata }));
+    document.m_alertRules.setAlertOnChanged(entry.boolAt(false, { TagId::alerts, TagId::changeddata }));
 }
 
 void TeskStateCodec::readPreferences(TeskDocument& document, const MarkupNode& entry)
@@ -152,15 +153,15 @@ void TeskStateCodec::readPreferences(TeskDocument& document, const MarkupNode& e
          pref && pref->tag() == TagId::pref; pref = pref->nextSibling()) {
         std::optional<std::string> name = pref->textAt(TagId::name);
         if (name && pref->find(TagId::value))
-            document.m_dynamicPreferences.append(new DynamicPreference {
-                std::move(*name), pref->textAt(TagId::value).value_or(std::string()) });
+            document.m_dynamicPreferences.restore(
+                std::move(*name), pref->textAt(TagId::value).value_or(std::string()));
     }
 }
 
 void TeskStateCodec::readItems(TeskDocument& document, const MarkupNode& entry, uint32_t now)
 {
     // Restored items never alert.
-    KeywordList* keywords = document.m_keywords.get();
+    KeywordList* keywords = document.m_alertRules.keywords();
     if (keywords)
         keywords->setEnabled(false);
     for (const MarkupNode* element = entry.find({ TagId::items, TagId::item });
@@ -238,8 +239,8 @@ void TeskStateCodec::writeRefreshState(const TeskDocument& document, MarkupWrite
 {
     if (std::optional<std::string> location = document.teskLocation())
         writer.writeElement(indent, "tesklocation", *location);
-    writer.writeElement(indent, "aoverride", document.overrideText(IconSlotId::A));
-    writer.writeElement(indent, "boverride", document.overrideText(IconSlotId::B));
+    writer.writeElement(indent, "aoverride", document.pictures().overrideText(IconSlotId::A));
+    writer.writeElement(indent, "boverride", document.pictures().overrideText(IconSlotId::B));
     TileView* tile = document.m_tile;
     writer.writeBoolElement(indent, "visible", tile ? tile->isShown() : document.m_shownWithoutTile.load());
     writer.writeBoolElement(indent, "fresh", document.m_fresh);
@@ -248,15 +249,16 @@ void TeskStateCodec::writeRefreshState(const TeskDocument& document, MarkupWrite
 
 void TeskStateCodec::writeAlerts(const TeskDocument& document, MarkupWriter& writer, int indent)
 {
-    const KeywordList* keywords = document.m_keywords.get();
-    if (!keywords && !document.m_alertOnNew && !document.m_alertOnChanged)
+    const AlertRules& rules = document.m_alertRules;
+    const KeywordList* keywords = rules.keywords();
+    if (!keywords && !rules.alertOnNew() && !rules.alertOnChanged())
         return;
     writer.openElement(indent, "alerts");
     if (keywords)
         writer.writeElement(indent + 1, "keywords", keywords->text());
-    if (document.m_alertOnNew)
+    if (rules.alertOnNew())
         writer.writeBoolElement(indent + 1, "newdata", true);
-    if (document.m_alertOnChanged)
+    if (rules.alertOnChanged())
         writer.writeBoolElement(indent + 1, "changeddata", true);
     writer.closeElement(indent, "alerts");
 }
@@ -264,7 +266,7 @@ void TeskStateCodec::writeAlerts(const TeskDocument& document, MarkupWriter& wri
 void TeskStateCodec::writePreferences(const TeskDocument& document, MarkupWriter& writer, int indent)
 {
     std::lock_guard guard(document.m_dynamicPreferences.lock());
-    const std::vector<DynamicPreference*> preferences = document.m_dynamicPreferences.snapshot();
+    const std::vector<const DynamicPreference*> preferences = document.m_dynamicPreferences.snapshot();
     if (preferences.empty())
         return;
     writer.openElement(indent, "dynprefs");
@@ -286,7 +288,7 @@ void TeskStateCodec::writeItems(const TeskDocument& document, MarkupWriter& writ
     std::lock_guard visible(items.itemLock());
     std::lock_guard removed(items.removed().lock());
     writer.openElement(indent, "items");
-    for (const LockedList<TeskItem>* list : { &items.visible(), &items.removed() }) {
+    for (const ItemSequence* list : { &items.visible(), &items.removed() }) {
         for (const TeskItem* item : list->snapshot()) {
             writeItem(*item, writer, indent + 1);
             writer.newline();

@@ -27,7 +27,7 @@ bool DocumentTileContent::isAlerting() const
 
 TileSlotContent DocumentTileContent::slot(IconSlotId which) const
 {
-    const IconSlot& slot = m_document.iconSlot(which);
+    const IconSlot& slot = m_document.pictures().iconSlot(which);
     TileSlotContent content;
     if (slot.isEmpty())
         return content;

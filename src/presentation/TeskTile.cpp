@@ -440,7 +440,7 @@ void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor)
 
 void TeskTile::choosePause(int index)
 {
-    const LockedList<TeskItem>& items = m_document.visibleItems();
+    const ItemSequence& items = m_document.visibleItems();
     int count = static_cast<int>(items.count());
     int s = index == count - 1 ? 0 : index + 1;
     int j = count;
@@ -475,7 +475,7 @@ void TeskTile::autoscrollStep()
     if (m_autoscrollPause % 2 != 0)
         return;
     std::lock_guard lock(m_document.itemLock());
-    const LockedList<TeskItem>& items = m_document.visibleItems();
+    const ItemSequence& items = m_document.visibleItems();
     int count = static_cast<int>(items.count());
     int d = 0;
     for (int i = 0; i < count; ++i) {
@@ -566,7 +566,7 @@ void TeskTile::scrollBy(int wheelDelta)
         return;
 
     std::unique_lock lock(m_document.itemLock());
-    const LockedList<TeskItem>& items = m_document.visibleItems();
+    const ItemSequence& items = m_document.visibleItems();
     int count = static_cast<int>(items.count());
     int bottom = m_scrollY;
     int edgeHeight = -1;
@@ -820,7 +820,7 @@ int TeskTile::itemAt(Point client)
     if (client.x <= left || client.y >= m_contentHeight + band + 10)
         return -1;
     std::lock_guard lock(m_document.itemLock());
-    const LockedList<TeskItem>& items = m_document.visibleItems();
+    const ItemSequence& items = m_document.visibleItems();
     int count = static_cast<int>(items.count());
     int top = m_scrollY + band;
     for (int pass = 0; pass < (m_scrollY < 0 ? 2 : 1); ++pass) {
@@ -853,7 +853,7 @@ void TeskTile::updateHover(Point client)
             bool fits = false;
             {
                 std::lock_guard lock(m_document.itemLock());
-                const LockedList<TeskItem>& items = m_document.visibleItems();
+                const ItemSequence& items = m_document.visibleItems();
                 for (int i = 0; i < item; ++i) {
                     if (!items.at(i)->hidden())
                         top += itemHeight(*items.at(i));
@@ -883,12 +883,12 @@ void TeskTile::updateHover(Point client)
     std::string text;
     TipKind kind = TipKind::Icon;
     if (overIcon && !m_iconHidden && !m_document.title().empty()) {
-        text = m_document.infoText(IconSlotId::A);
+        text = m_document.pictures().infoText(IconSlotId::A);
     } else if (overIcon && m_iconHidden && !m_badgeHidden) {
-        text = m_document.infoText(IconSlotId::B);
+        text = m_document.pictures().infoText(IconSlotId::B);
         kind = TipKind::Badge;
     } else if (overBadge && !m_iconHidden && !m_badgeHidden) {
-        text = m_document.infoText(IconSlotId::B);
+        text = m_document.pictures().infoText(IconSlotId::B);
         kind = TipKind::Badge;
     } else {
         return;
@@ -988,7 +988,7 @@ void TeskTile::buildMenu(PopupMenu& menu)
 
     {
         std::lock_guard lock(m_document.itemLock());
-        const LockedList<TeskItem>& items = m_document.visibleItems();
+        const ItemSequence& items = m_document.visibleItems();
         int count = static_cast<int>(items.count());
         if (count > 0) {
             bool unread = false;
@@ -1092,7 +1092,7 @@ void TeskTile::changeItems(TileMenuEntry entry)
 {
     std::lock_guard lock(m_document.itemLock());
     if (entry == TileMenuEntry::DismissAll || entry == TileMenuEntry::DeleteVisited) {
-        const LockedList<TeskItem>& items = m_document.visibleItems();
+        const ItemSequence& items = m_document.visibleItems();
         for (int i = static_cast<int>(items.count()) - 1; i >= 0; --i) {
             TeskItem* item = items.at(i);
             if (item->hidden())

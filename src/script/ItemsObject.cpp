@@ -56,13 +56,13 @@ bool ItemsObject::onGetProperty(ScriptContext&, std::string_view name, ScriptVal
     if (name == "length")
         value = ScriptValue::integer(static_cast<int32_t>(m_document.visibleItems().count()));
     else if (name == "A")
-        value = ScriptValue::fromText(m_document.overrideText(IconSlotId::A));
+        value = ScriptValue::fromText(m_document.pictures().overrideText(IconSlotId::A));
     else if (name == "B")
-        value = ScriptValue::fromText(m_document.overrideText(IconSlotId::B));
+        value = ScriptValue::fromText(m_document.pictures().overrideText(IconSlotId::B));
     else if (name == "altA")
-        value = ScriptValue::fromText(m_document.infoText(IconSlotId::A));
+        value = ScriptValue::fromText(m_document.pictures().infoText(IconSlotId::A));
     else if (name == "altB")
-        value = ScriptValue::fromText(m_document.infoText(IconSlotId::B));
+        value = ScriptValue::fromText(m_document.pictures().infoText(IconSlotId::B));
     return true;
 }
 
@@ -70,14 +70,14 @@ bool ItemsObject::onSetProperty(ScriptContext&, std::string_view name, const Scr
 {
     bool isText = value.is(ScriptValueKind::Text);
     if (name == "A" && isText)
-        m_document.setIconOverride(IconSlotId::A, value.text());
+        m_document.pictures().setIconOverride(IconSlotId::A, value.text());
     else if (name == "B" && isText)
-        m_document.setIconOverride(IconSlotId::B, value.text());
+        m_document.pictures().setIconOverride(IconSlotId::B, value.text());
     else if (name == "altA")
-        m_document.setAltText(
+        m_document.pictures().setAltText(
             IconSlotId::A, isText ? std::optional<std::string_view>(value.text()) : std::nullopt);
     else if (name == "altB")
-        m_document.setAltText(
+        m_document.pictures().setAltText(
             IconSlotId::B, isText ? std::optional<std::string_view>(value.text()) : std::nullopt);
     return true;
 }
@@ -134,7 +134,7 @@ bool ItemsObject::delItem(ScriptCall& call)
     call.setResult(ScriptValue::boolean(false));
     const ScriptValue& which = call.argument(0);
     std::lock_guard lock(m_document.itemLock());
-    const LockedList<TeskItem>& items = m_document.visibleItems();
+    const ItemSequence& items = m_document.visibleItems();
     int index = -1;
     switch (which.kind()) {
     case ScriptValueKind::Integer:

@@ -78,7 +78,7 @@ bool PrefsObject::onSetProperty(ScriptContext&, std::string_view name, const Scr
 
 bool PrefsObject::onGetElement(ScriptContext& context, uint32_t index, ScriptValue& value)
 {
-    const LockedList<DynamicPreference>& records = m_document.dynamicPreferences();
+    const DynamicPreferences& records = m_document.dynamicPreferences();
     std::lock_guard lock(records.lock());
     DynamicPreference* record = records.at(index);
     if (!record)
@@ -99,7 +99,7 @@ bool PrefsObject::getPref(ScriptCall& call)
 {
     std::optional<std::string> value;
     if (call.isText(0))
-        value = m_document.dynamicPreference(call.argument(0).text());
+        value = m_document.dynamicPreferences().value(call.argument(0).text());
     call.setResult(ScriptValue::fromText(value.value_or("")));
     return true;
 }
@@ -116,7 +116,7 @@ bool PrefsObject::setPref(ScriptCall& call)
         = given.is(ScriptValueKind::None) ? std::nullopt : scriptValueToText(given);
     if (!value)
         return true;
-    m_document.setDynamicPreference(call.argument(0).text(), *value);
+    m_document.dynamicPreferences().set(call.argument(0).text(), *value);
     m_document.markChanged();
     call.setResult(ScriptValue::boolean(true));
     return true;
@@ -128,7 +128,7 @@ bool PrefsObject::delPref(ScriptCall& call)
         call.setResult(ScriptValue::boolean(false));
         return true;
     }
-    m_document.removeDynamicPreference(call.argument(0).text());
+    m_document.dynamicPreferences().remove(call.argument(0).text());
     call.setResult(ScriptValue::boolean(true));
     return true;
 }

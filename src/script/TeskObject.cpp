@@ -168,9 +168,3 @@ bool TeskObject::tellDiagnostics(ScriptCall& call, ScriptDiagnostics::Message me
     call.setResult(ScriptValue::boolean(true));
     return true;
 }
-
-void TeskObject::queueRefresh()
-{
-    if (RefreshRunner* runner = m_document.refreshRunner())
-        runner->queueRefresh();
-}

@@ -19,10 +19,6 @@ public:
     const ScriptClass& scriptClass() const override;
     TeskDocument& document() const { return m_document; }
 
-    // Queues a Refresh job through the document's runner, posting it when it is the head;
-    // nothing when a Refresh job is queued already, unless the context was aborted. Any thread.
-    void queueRefresh();
-
 protected:
     bool onResolve(ScriptResolver&, std::string_view name) override;
     bool onGetProperty(ScriptContext&, std::string_view name, ScriptValue&) override;

@@ -59,27 +59,27 @@ protected:
 TEST_F(IconDownloads, AnOverrideURLIsDownloadedHandedToTheSinkAndShown)
 {
     server.setReply("/icon.png", TestReply::ok(encodedImage("icon")));
-    document.setIconOverride(IconSlotId::A, server.url("/icon.png"));
-    IconSlot& slot = document.iconSlot(IconSlotId::A);
+    document.pictures().setIconOverride(IconSlotId::A, server.url("/icon.png"));
+    IconSlot& slot = document.pictures().iconSlot(IconSlotId::A);
     EXPECT_TRUE(slot.isDownloading());
     ASSERT_TRUE(eventually([&] { return slot.pictureState() == PictureState::Loaded; }));
     std::optional<FakeImageSink::Kept> kept = images.kept(slot.imageKey());
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->bytes, encodedImage("icon"));
     EXPECT_EQ(kept->purpose, ImagePurpose::Icon);
-    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::B).imageKey()));
-    EXPECT_EQ(document.overrideText(IconSlotId::A), server.url("/icon.png"));
+    EXPECT_FALSE(images.kept(document.pictures().iconSlot(IconSlotId::B).imageKey()));
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::A), server.url("/icon.png"));
     EXPECT_TRUE(eventually([&] { return tile.repaints >= 2; }));
 
     // The cache now holds it: a second document shows it without asking the server.
     TeskDocument other("b.tesk", services());
-    other.setIconOverride(IconSlotId::B, server.url("/icon.png"));
-    EXPECT_EQ(other.iconSlot(IconSlotId::B).pictureState(), PictureState::Loaded);
-    ASSERT_TRUE(images.kept(other.iconSlot(IconSlotId::B).imageKey()));
+    other.pictures().setIconOverride(IconSlotId::B, server.url("/icon.png"));
+    EXPECT_EQ(other.pictures().iconSlot(IconSlotId::B).pictureState(), PictureState::Loaded);
+    ASSERT_TRUE(images.kept(other.pictures().iconSlot(IconSlotId::B).imageKey()));
     EXPECT_EQ(server.hits("/icon.png"), 1);
 
     // A text in its place drops the picture.
-    document.setIconOverride(IconSlotId::A, "new");
+    document.pictures().setIconOverride(IconSlotId::A, "new");
     EXPECT_EQ(slot.pictureState(), PictureState::None);
     EXPECT_FALSE(images.kept(slot.imageKey()));
 }
@@ -88,23 +88,23 @@ TEST_F(IconDownloads, ADownloadThatEndsAfterANewValueIsDropped)
 {
     server.setReply("/slow.png",
         TestReply { TestReply::ok(encodedImage("slow")).bytes, false, std::chrono::milliseconds(300) });
-    document.setIconOverride(IconSlotId::B, server.url("/slow.png"));
-    EXPECT_TRUE(document.iconSlot(IconSlotId::B).isDownloading());
+    document.pictures().setIconOverride(IconSlotId::B, server.url("/slow.png"));
+    EXPECT_TRUE(document.pictures().iconSlot(IconSlotId::B).isDownloading());
     ASSERT_TRUE(server.waitForRequests(1));
-    document.setIconOverride(IconSlotId::B, "42");
+    document.pictures().setIconOverride(IconSlotId::B, "42");
     ASSERT_TRUE(jobsPostedBeforeHaveRun(pool, JobKind::Download));
-    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::B).imageKey()));
-    EXPECT_EQ(document.iconSlot(IconSlotId::B).pictureState(), PictureState::None);
-    EXPECT_EQ(document.iconSlot(IconSlotId::B).text(), "42");
+    EXPECT_FALSE(images.kept(document.pictures().iconSlot(IconSlotId::B).imageKey()));
+    EXPECT_EQ(document.pictures().iconSlot(IconSlotId::B).pictureState(), PictureState::None);
+    EXPECT_EQ(document.pictures().iconSlot(IconSlotId::B).text(), "42");
 }
 
 TEST_F(IconDownloads, CachedBytesThatAreNoImageAreRemovedFromTheCache)
 {
     std::string url = server.url("/broken.gif");
     cache.store(url, "not an image");
-    document.setIconOverride(IconSlotId::A, url);
-    EXPECT_EQ(document.iconSlot(IconSlotId::A).pictureState(), PictureState::Failed);
-    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::A).imageKey()));
+    document.pictures().setIconOverride(IconSlotId::A, url);
+    EXPECT_EQ(document.pictures().iconSlot(IconSlotId::A).pictureState(), PictureState::Failed);
+    EXPECT_FALSE(images.kept(document.pictures().iconSlot(IconSlotId::A).imageKey()));
     EXPECT_FALSE(cache.lookup(url));
     EXPECT_EQ(server.hits(), 0);
 }
@@ -112,10 +112,10 @@ TEST_F(IconDownloads, CachedBytesThatAreNoImageAreRemovedFromTheCache)
 TEST_F(IconDownloads, AnErrorPageLeavesTheSlotFailed)
 {
     server.setReply("/missing.gif", TestReply::status(404, "Not Found", "<html>no</html>"));
-    document.setIconOverride(IconSlotId::A, server.url("/missing.gif"));
-    ASSERT_TRUE(eventually([&] { return !document.iconSlot(IconSlotId::A).isDownloading(); }));
-    EXPECT_EQ(document.iconSlot(IconSlotId::A).pictureState(), PictureState::Failed);
-    EXPECT_FALSE(images.kept(document.iconSlot(IconSlotId::A).imageKey()));
+    document.pictures().setIconOverride(IconSlotId::A, server.url("/missing.gif"));
+    ASSERT_TRUE(eventually([&] { return !document.pictures().iconSlot(IconSlotId::A).isDownloading(); }));
+    EXPECT_EQ(document.pictures().iconSlot(IconSlotId::A).pictureState(), PictureState::Failed);
+    EXPECT_FALSE(images.kept(document.pictures().iconSlot(IconSlotId::A).imageKey()));
     EXPECT_FALSE(cache.lookup(server.url("/missing.gif")));
 }
 
@@ -144,7 +144,7 @@ TEST_F(IconDownloads, DestroyingADocumentWaitsForADownloadStillReportingToIt)
             = destruction.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
         reported = true;
     };
-    doomed->setIconOverride(IconSlotId::A, server.url("/missing.gif"));
+    doomed->pictures().setIconOverride(IconSlotId::A, server.url("/missing.gif"));
     ASSERT_TRUE(eventually([&] { return reported.load(); }));
     destruction.wait();
     destroyer.join();
@@ -161,14 +161,15 @@ TEST_F(IconDownloads, TheFilesBannerAndIconGoToTheSinkWithTheirPurposes)
         "<tesk><locations><banner>" + server.url("/banner.png") + "</banner><icon>" + server.url("/icon.png")
             + "</icon></locations></tesk>");
     ASSERT_TRUE(document.loadFile(teskFolder.path() + "/"));
-    ASSERT_TRUE(eventually([&] { return document.bannerState() == PictureState::Loaded; }));
-    std::optional<FakeImageSink::Kept> banner = images.kept(document.bannerKey());
+    ASSERT_TRUE(eventually([&] { return document.pictures().banner().state() == PictureState::Loaded; }));
+    std::optional<FakeImageSink::Kept> banner = images.kept(document.pictures().banner().imageKey());
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->bytes, encodedImage("banner"));
     EXPECT_EQ(banner->purpose, ImagePurpose::Banner);
-    ASSERT_TRUE(
-        eventually([&] { return document.iconSlot(IconSlotId::A).pictureState() == PictureState::Loaded; }));
-    std::optional<FakeImageSink::Kept> icon = images.kept(document.iconSlot(IconSlotId::A).imageKey());
+    ASSERT_TRUE(eventually(
+        [&] { return document.pictures().iconSlot(IconSlotId::A).pictureState() == PictureState::Loaded; }));
+    std::optional<FakeImageSink::Kept> icon
+        = images.kept(document.pictures().iconSlot(IconSlotId::A).imageKey());
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->bytes, encodedImage("icon"));
     EXPECT_EQ(icon->purpose, ImagePurpose::Icon);
@@ -181,8 +182,8 @@ TEST_F(IconDownloads, ABannerThatIsNoPictureFailsAndLeavesTheCache)
     teskFolder.write(
         "a.tesk", "<tesk><locations><banner>" + server.url("/banner.png") + "</banner></locations></tesk>");
     ASSERT_TRUE(document.loadFile(teskFolder.path() + "/"));
-    ASSERT_TRUE(eventually([&] { return document.bannerState() == PictureState::Failed; }));
-    EXPECT_FALSE(images.kept(document.bannerKey()));
+    ASSERT_TRUE(eventually([&] { return document.pictures().banner().state() == PictureState::Failed; }));
+    EXPECT_FALSE(images.kept(document.pictures().banner().imageKey()));
     EXPECT_FALSE(cache.lookup(server.url("/banner.png")));
 }
 
@@ -207,8 +208,8 @@ TEST_F(IconDownloads, ABannerAskedForAgainIsNotOverwrittenByTheEarlierDownload)
     }
     // The pool's end waits for both downloads.
     twoThreads.reset();
-    EXPECT_EQ(twice.bannerState(), PictureState::Loaded);
-    std::optional<FakeImageSink::Kept> kept = images.kept(twice.bannerKey());
+    EXPECT_EQ(twice.pictures().banner().state(), PictureState::Loaded);
+    std::optional<FakeImageSink::Kept> kept = images.kept(twice.pictures().banner().imageKey());
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->bytes, encodedImage("new"));
 }
@@ -229,9 +230,10 @@ TEST_F(IconDownloads, WithoutASinkTheSlotTellsOnlyWhetherBytesCame)
     for (const auto& c : cases) {
         server.setReply(c.name, c.reply);
         TeskDocument plain("p.tesk", { .jobPool = &pool, .http = &http });
-        plain.setIconOverride(IconSlotId::A, server.url(c.name));
-        ASSERT_TRUE(eventually([&] { return !plain.iconSlot(IconSlotId::A).isDownloading(); })) << c.name;
-        EXPECT_EQ(plain.iconSlot(IconSlotId::A).pictureState(), c.state) << c.name;
+        plain.pictures().setIconOverride(IconSlotId::A, server.url(c.name));
+        ASSERT_TRUE(eventually([&] { return !plain.pictures().iconSlot(IconSlotId::A).isDownloading(); }))
+            << c.name;
+        EXPECT_EQ(plain.pictures().iconSlot(IconSlotId::A).pictureState(), c.state) << c.name;
     }
 }
 
@@ -243,8 +245,8 @@ TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
     {
         TeskDocument doomed("c.tesk", services());
         doomedAddress = &doomed;
-        doomed.setIconOverride(IconSlotId::A, server.url("/slow.png"));
-        doomed.setIconOverride(IconSlotId::B, server.url("/slow.png?b"));
+        doomed.pictures().setIconOverride(IconSlotId::A, server.url("/slow.png"));
+        doomed.pictures().setIconOverride(IconSlotId::B, server.url("/slow.png?b"));
         // Destroyed while the first answer is still on its way.
         ASSERT_TRUE(server.waitForRequests(1));
     }

@@ -1,9 +1,11 @@
 #include "docs/ItemList.h"
+#include "docs/ItemClickHandler.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -261,5 +263,99 @@ TEST(ItemList, RestoredItemsMergeWhenDeliveredAgain)
         EXPECT_EQ(document.addItem(makeItem(document, { "title " + std::to_string(i), std::nullopt }, Now + 5)), i);
     EXPECT_EQ(document.visibleItems().count(), 50u);
 }
+
+// Counts the deletions of the item it is attached to.
+struct DeletionCounter final : ItemClickHandler
+{
+    int deletions { 0 };
+    void itemClicked() override { }
+    void itemDeleted() override { ++deletions; }
+};
+
+struct OwnershipCase
+{
+    const char* name;
+    std::function<void(TeskDocument&)> act;
+    int deletions; // of the first item, "a", which the case acts on
+    uint32_t visible;
+    uint32_t removed;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ItemListOwnership : public testing::TestWithParam<OwnershipCase>
+{
+};
+
+// The list owns its items: one that leaves for good is deleted exactly once, one that only moves
+// between the lists or stays is not deleted, and the list goes on holding the others.
+TEST_P(ItemListOwnership, DeletesAnItemOnceWhenItLeavesForGoodAndNeverWhenItMoves)
+{
+    const OwnershipCase& c = GetParam();
+    DeletionCounter counter;
+    {
+        TeskDocument document("owned.tesk");
+        std::unique_ptr<TeskItem> first = makeItem(document, { "a", std::nullopt }, Now);
+        first->setScriptItem(&counter);
+        document.addItem(std::move(first));
+        document.addItem(makeItem(document, { "b", std::nullopt }, Now));
+        c.act(document);
+        EXPECT_EQ(counter.deletions, c.deletions);
+        EXPECT_EQ(document.visibleItems().count(), c.visible);
+        EXPECT_EQ(document.removedItems().count(), c.removed);
+    }
+    // Whatever the list still held went with the document, once.
+    EXPECT_EQ(counter.deletions, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemListOwnership,
+    testing::Values(OwnershipCase { "kept", [](TeskDocument&) {}, 0, 2, 0 },
+        OwnershipCase { "removed, kept in the removed list",
+            [](TeskDocument& d) { d.removeItem(0, ItemRemoval::KeepRemoved); }, 0, 1, 1 },
+        OwnershipCase {
+            "removed for good", [](TeskDocument& d) { d.removeItem(0, ItemRemoval::Permanently); }, 1, 1, 0 },
+        OwnershipCase { "cleared into the removed list",
+            [](TeskDocument& d) { d.clearItems(ItemRemoval::KeepRemoved); }, 0, 0, 2 },
+        OwnershipCase {
+            "cleared for good", [](TeskDocument& d) { d.clearItems(ItemRemoval::Permanently); }, 1, 0, 0 },
+        OwnershipCase { "removed, then cleared for good",
+            [](TeskDocument& d) {
+                d.removeItem(0, ItemRemoval::KeepRemoved);
+                d.clearItems(ItemRemoval::Permanently);
+            },
+            1, 0, 0 },
+        OwnershipCase { "purged for good",
+            [](TeskDocument& d) {
+                d.requestPurge(ItemRemoval::Permanently);
+                d.purge(Now, 0); // both are still fresh: nothing goes
+                d.requestPurge(ItemRemoval::Permanently);
+                d.purge(Now, 0);
+            },
+            1, 0, 0 },
+        OwnershipCase { "purged into the removed list",
+            [](TeskDocument& d) {
+                d.requestPurge(ItemRemoval::KeepRemoved);
+                d.purge(Now, 0);
+                d.requestPurge(ItemRemoval::KeepRemoved);
+                d.purge(Now, 0);
+            },
+            0, 0, 2 },
+        OwnershipCase {
+            "younger than the age limit", [](TeskDocument& d) { d.purge(Now + 3600, 1); }, 0, 2, 0 },
+        OwnershipCase { "aged out", [](TeskDocument& d) { d.purge(Now + 2 * 86400, 1); }, 1, 0, 0 },
+        OwnershipCase { "removed, then aged out of the removed list",
+            [](TeskDocument& d) {
+                d.removeItem(0, ItemRemoval::KeepRemoved);
+                d.purge(Now + 2 * 86400, 1);
+            },
+            1, 0, 0 },
+        OwnershipCase { "merged with a copy delivered again",
+            [](TeskDocument& d) {
+                d.addItem(makeItem(d, { "a", std::nullopt }, Now + 5));
+            },
+            0, 2, 0 }));
 
 }

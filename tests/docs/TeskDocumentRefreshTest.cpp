@@ -77,7 +77,7 @@ protected:
     // Waits until the looping script below has begun its loop, so that an abort reaches it.
     bool looping()
     {
-        return eventually([&] { return document->dynamicPreference("looping").has_value(); });
+        return eventually([&] { return document->dynamicPreferences().value("looping").has_value(); });
     }
 
     TemporaryFolder root;
@@ -168,7 +168,7 @@ TEST_F(Refresh, ActivityShowsARunningJobAndOneRunningLongerThanTwentySeconds)
     uint32_t now = realNow();
     document->tick(now, 0);
     EXPECT_EQ(document->activity(), Activity::Idle);
-    runtime->teskObject().queueRefresh();
+    document->startRefresh();
     ASSERT_TRUE(looping());
     document->tick(realNow(), 0);
     EXPECT_EQ(document->activity(), Activity::Running);
@@ -186,7 +186,7 @@ TEST_F(Refresh, ActivityShowsARunningJobAndOneRunningLongerThanTwentySeconds)
 TEST_F(Refresh, CancellingStopsTheRunningRefreshDeletesTheWaitingOneAndKeepsTheLoad)
 {
     load(LoopingScript);
-    runtime->teskObject().queueRefresh();
+    document->startRefresh();
     ASSERT_TRUE(looping());
     document->queueLoad();
     runtime->jobs().append(

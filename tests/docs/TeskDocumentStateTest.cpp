@@ -90,7 +90,7 @@ TEST_F(TeskFolder, LoadingReadsEveryValueOfTheFile)
     EXPECT_EQ(document.noDataText(), "Fetching...");
     EXPECT_EQ(document.scriptText(), " function onRefresh () { return a<b; } ");
     EXPECT_TRUE(document.hasOwnScript());
-    EXPECT_EQ(document.iconSlot(IconSlotId::A).url(), "http://example.org/icon.gif");
+    EXPECT_EQ(document.pictures().iconSlot(IconSlotId::A).url(), "http://example.org/icon.gif");
 }
 
 TEST_F(TeskFolder, AFileWithoutScriptGetsTheDefaultScriptAndDefaults)
@@ -104,7 +104,7 @@ TEST_F(TeskFolder, AFileWithoutScriptGetsTheDefaultScriptAndDefaults)
     EXPECT_EQ(document.refreshMinutes(), 120u);
     EXPECT_EQ(document.loadingText(), "Loading...");
     EXPECT_EQ(document.noDataText(), "No Data.");
-    EXPECT_TRUE(document.iconSlot(IconSlotId::A).isEmpty());
+    EXPECT_TRUE(document.pictures().iconSlot(IconSlotId::A).isEmpty());
     std::string script = TeskDocument::DefaultScript;
     EXPECT_EQ(script.substr(0, 25), "function onRefresh ()\n{\nc");
     EXPECT_NE(script.find("req.headers = 'Referer: '+ref+'\\n';"), std::string::npos);
@@ -228,11 +228,11 @@ TEST_F(TeskFolder, AStateEntryRestoresItsValues)
     EXPECT_EQ(layout.zh, 9u);
     EXPECT_TRUE(document->isFresh());
     EXPECT_EQ(document->lastRefresh(), 1699990000u);
-    EXPECT_TRUE(document->alertOnNew());
-    EXPECT_TRUE(document->alertOnChanged());
-    EXPECT_EQ(document->dynamicPreference("query"), "a<b");
-    EXPECT_EQ(document->dynamicPreference("tricky"), "x]]>y");
-    EXPECT_EQ(document->dynamicPreference("empty"), "");
+    EXPECT_TRUE(document->alertRules().alertOnNew());
+    EXPECT_TRUE(document->alertRules().alertOnChanged());
+    EXPECT_EQ(document->dynamicPreferences().value("query"), "a<b");
+    EXPECT_EQ(document->dynamicPreferences().value("tricky"), "x]]>y");
+    EXPECT_EQ(document->dynamicPreferences().value("empty"), "");
 
     ASSERT_EQ(document->visibleItems().count(), 1u);
     ASSERT_EQ(document->removedItems().count(), 1u);
@@ -247,7 +247,7 @@ TEST_F(TeskFolder, AStateEntryRestoresItsValues)
     // Restored items never alert, though the title holds a keyword and new items alert.
     EXPECT_FALSE(item->alerting());
     EXPECT_FALSE(document->alerting());
-    EXPECT_TRUE(document->keywords()->enabled());
+    EXPECT_TRUE(document->alertRules().keywords()->enabled());
     EXPECT_EQ(document->removedItems().at(0)->note(), "x]]>y");
     EXPECT_TRUE(document->removedItems().at(0)->removed());
 }
@@ -317,7 +317,7 @@ TEST_F(TeskFolder, TheLastRefreshIsNeverInTheFutureAndWithoutOneTheTeskIsDue)
     auto missing = TeskStateCodec::read(
         *parsed("<tesk><file>a.tesk</file></tesk>"), StateFormat::Current, teskFolder(), Now);
     EXPECT_EQ(missing->lastRefresh(), Now - 4 * 3600);
-    EXPECT_EQ(missing->keywords(), nullptr);
+    EXPECT_EQ(missing->alertRules().keywords(), nullptr);
     EXPECT_FALSE(missing->isFresh());
 }
 
@@ -400,14 +400,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeliveredTitle,
 TEST(DeliveredTitle, AlertsWhenTheNewTitleMatchesAKeywordTheOldDidNot)
 {
     TeskDocument document("a.tesk");
-    document.setKeywords("rain");
+    document.alertRules().setKeywords("rain");
     TeskItem item(document);
     item.setTitle("Rain tonight");
     EXPECT_TRUE(item.alerting());
     EXPECT_TRUE(document.alerting());
 
     TeskDocument other("b.tesk");
-    other.setKeywords("rain");
+    other.alertRules().setKeywords("rain");
     TeskItem quiet(other);
     quiet.setTitle("Sunny");
     EXPECT_FALSE(quiet.alerting());

@@ -41,17 +41,17 @@ TEST_P(IconOverrideOfSlotA, ShowsAnImageATextOrTheFilesIcon)
     FakeTile tile;
     document.setTile(&tile);
     // The file's icon, as loadFile leaves it.
-    document.setIconOverride(IconSlotId::A, "ignored first value");
+    document.pictures().setIconOverride(IconSlotId::A, "ignored first value");
     std::optional<std::string_view> value;
     if (c.value)
         value = *c.value;
-    document.setIconOverride(IconSlotId::A, value);
-    IconSlot& slot = document.iconSlot(IconSlotId::A);
+    document.pictures().setIconOverride(IconSlotId::A, value);
+    IconSlot& slot = document.pictures().iconSlot(IconSlotId::A);
     EXPECT_EQ(slot.url(), c.expectedUrl);
     EXPECT_EQ(slot.text(), c.expectedText);
     EXPECT_EQ(slot.isEmpty(), c.expectedEmpty);
     EXPECT_EQ(tile.blankedA, c.expectedBlanked);
-    EXPECT_EQ(document.overrideText(IconSlotId::A), c.written);
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::A), c.written);
     EXPECT_GE(tile.repaints, 2);
 }
 
@@ -70,11 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, IconOverrideOfSlotA,
 TEST(IconOverride, SlotBWithoutValueIsEmptied)
 {
     TeskDocument document("a.tesk");
-    document.setIconOverride(IconSlotId::B, "12");
-    EXPECT_EQ(document.overrideText(IconSlotId::B), "12");
-    document.setIconOverride(IconSlotId::B, "");
-    EXPECT_TRUE(document.iconSlot(IconSlotId::B).isEmpty());
-    EXPECT_EQ(document.overrideText(IconSlotId::B), "");
+    document.pictures().setIconOverride(IconSlotId::B, "12");
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::B), "12");
+    document.pictures().setIconOverride(IconSlotId::B, "");
+    EXPECT_TRUE(document.pictures().iconSlot(IconSlotId::B).isEmpty());
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::B), "");
 }
 
 TEST(IconOverride, ABlankedSlotIsUnblankedByTheNextValue)
@@ -82,9 +82,9 @@ TEST(IconOverride, ABlankedSlotIsUnblankedByTheNextValue)
     TeskDocument document("a.tesk");
     FakeTile tile;
     document.setTile(&tile);
-    document.setIconOverride(IconSlotId::B, " ");
+    document.pictures().setIconOverride(IconSlotId::B, " ");
     EXPECT_TRUE(tile.blankedB);
-    document.setIconOverride(IconSlotId::B, "7");
+    document.pictures().setIconOverride(IconSlotId::B, "7");
     EXPECT_FALSE(tile.blankedB);
 }
 
@@ -98,19 +98,19 @@ TEST(InfoText, SlotBCountsItemsAndTheUnvisitedOnes)
     }
     document.visibleItems().at(0)->setVisited(true);
     document.visibleItems().at(1)->setHidden(true);
-    EXPECT_EQ(document.infoText(IconSlotId::B), "4 items [2 unvisited]");
-    document.setAltText(IconSlotId::B, "mine");
-    EXPECT_EQ(document.infoText(IconSlotId::B), "mine");
-    document.setAltText(IconSlotId::B, std::nullopt);
-    EXPECT_EQ(document.infoText(IconSlotId::B), "4 items [2 unvisited]");
+    EXPECT_EQ(document.pictures().infoText(IconSlotId::B), "4 items [2 unvisited]");
+    document.pictures().setAltText(IconSlotId::B, "mine");
+    EXPECT_EQ(document.pictures().infoText(IconSlotId::B), "mine");
+    document.pictures().setAltText(IconSlotId::B, std::nullopt);
+    EXPECT_EQ(document.pictures().infoText(IconSlotId::B), "4 items [2 unvisited]");
 }
 
 TEST(InfoText, SlotAFallsBackToTheTitleOrNothing)
 {
     TeskDocument document("a.tesk");
-    EXPECT_EQ(document.infoText(IconSlotId::A), "");
-    document.setAltText(IconSlotId::A, "alt");
-    EXPECT_EQ(document.infoText(IconSlotId::A), "alt");
+    EXPECT_EQ(document.pictures().infoText(IconSlotId::A), "");
+    document.pictures().setAltText(IconSlotId::A, "alt");
+    EXPECT_EQ(document.pictures().infoText(IconSlotId::A), "alt");
 }
 
 TEST(LastRefreshText, IsTheLocalTimeAsAsctimeWritesItWithoutTheLineEnd)
@@ -128,15 +128,15 @@ TEST(LastRefreshText, IsTheLocalTimeAsAsctimeWritesItWithoutTheLineEnd)
 TEST(DynamicPreferences, KeepOneRecordPerNameInOrder)
 {
     TeskDocument document("a.tesk");
-    document.setDynamicPreference("zip", "10115");
-    document.setDynamicPreference("units", "metric");
-    document.setDynamicPreference("zip", "80331");
+    document.dynamicPreferences().set("zip", "10115");
+    document.dynamicPreferences().set("units", "metric");
+    document.dynamicPreferences().set("zip", "80331");
     EXPECT_EQ(document.dynamicPreferences().count(), 2u);
     EXPECT_EQ(document.dynamicPreferences().at(0)->name, "zip");
-    EXPECT_EQ(document.dynamicPreference("zip"), "80331");
-    EXPECT_TRUE(document.removeDynamicPreference("zip"));
-    EXPECT_FALSE(document.removeDynamicPreference("zip"));
-    EXPECT_EQ(document.dynamicPreference("zip"), std::nullopt);
+    EXPECT_EQ(document.dynamicPreferences().value("zip"), "80331");
+    EXPECT_TRUE(document.dynamicPreferences().remove("zip"));
+    EXPECT_FALSE(document.dynamicPreferences().remove("zip"));
+    EXPECT_EQ(document.dynamicPreferences().value("zip"), std::nullopt);
     EXPECT_EQ(document.dynamicPreferences().at(0)->name, "units");
 }
 

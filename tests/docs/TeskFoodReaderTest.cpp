@@ -344,29 +344,29 @@ TEST(TeskFoodReader, WithoutPurgeElementNothingIsPurged)
 TEST(TeskFoodReader, TiconSetsImageAOfTeskFoodDocumentsOnly)
 {
     TeskDocument document("feed.tesk");
-    document.setIconOverride(IconSlotId::A, std::string_view("XY"));
+    document.pictures().setIconOverride(IconSlotId::A, std::string_view("XY"));
 
     TeskFoodReader::read(document, "<rss><ticon>AB</ticon><item><title>T</title></item></rss>");
-    EXPECT_EQ(document.overrideText(IconSlotId::A), "XY");
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::A), "XY");
 
     TeskFoodReader::read(document, "<teskfood><ticon>AB</ticon><item><title>T</title></item></teskfood>");
-    EXPECT_EQ(document.overrideText(IconSlotId::A), "AB");
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::A), "AB");
 
     // Without a usable ticon image A goes back to the Tesk's default.
     TeskFoodReader::read(document, "<teskfood><ticon></ticon><item><title>T</title></item></teskfood>");
-    EXPECT_EQ(document.overrideText(IconSlotId::A), "");
-    document.setIconOverride(IconSlotId::A, std::string_view("XY"));
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::A), "");
+    document.pictures().setIconOverride(IconSlotId::A, std::string_view("XY"));
     TeskFoodReader::read(document, "<teskfood><item><title>T</title></item></teskfood>");
-    EXPECT_EQ(document.overrideText(IconSlotId::A), "");
+    EXPECT_EQ(document.pictures().overrideText(IconSlotId::A), "");
 }
 
 TEST(TeskFoodReader, KeywordsAlertOnceTheItemIsAdded)
 {
     TeskDocument document("feed.tesk");
-    document.setKeywords("apple");
+    document.alertRules().setKeywords("apple");
     TeskFoodReader::read(document, "<item><title>Apple pie</title></item><item><title>Pear</title></item>");
-    ASSERT_TRUE(document.keywords());
-    EXPECT_TRUE(document.keywords()->enabled());
+    ASSERT_TRUE(document.alertRules().keywords());
+    EXPECT_TRUE(document.alertRules().keywords()->enabled());
     std::lock_guard guard(document.itemLock());
     EXPECT_TRUE(document.visibleItems().at(0)->alerting());
     EXPECT_FALSE(document.visibleItems().at(1)->alerting());
@@ -623,7 +623,7 @@ TEST(TeskFoodReader, AnAbortStopsTheReading)
     EXPECT_EQ(reading.items, 1);
     EXPECT_EQ(visible(during), std::vector<Expected>({ { "Item 0", "" } }));
     // What follows the items is not read either.
-    EXPECT_EQ(during.overrideText(IconSlotId::A), "");
+    EXPECT_EQ(during.pictures().overrideText(IconSlotId::A), "");
     during.setTile(nullptr);
 }
 

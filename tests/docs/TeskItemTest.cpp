@@ -1,5 +1,5 @@
 #include "docs/TeskItem.h"
-#include "core/LockedList.h"
+#include "docs/ItemSequence.h"
 #include "docs/KeywordList.h"
 #include "docs/TeskDocument.h"
 
@@ -40,7 +40,7 @@ std::unique_ptr<TeskItem> delivered(TeskDocument& document, const Delivery& deli
     return item;
 }
 
-std::vector<std::string> titles(const LockedList<TeskItem>& list)
+std::vector<std::string> titles(const ItemSequence& list)
 {
     std::vector<std::string> result;
     for (TeskItem* item : list.snapshot())
@@ -109,7 +109,7 @@ TEST(AddItem, AnItemDeliveredWithTheRemovedBitGoesToTheRemovedList)
 TEST(AddItem, TheSameThreeItemsAtEveryRefreshStayThreeAndMoveTheirCreationForward)
 {
     TeskDocument document("a.tesk");
-    document.setAlertOnNew(false);
+    document.alertRules().setAlertOnNew(false);
     for (uint32_t refresh = 0; refresh < 3; ++refresh) {
         uint32_t time = Now + refresh * Hour;
         EXPECT_EQ(document.addItem(delivered(document, { "a", "http://a", {}, time })), 0);
@@ -131,7 +131,7 @@ TEST(AddItem, AnItemWithoutIidWhoseTitleChangesIsANewItemAndTheOldOneAgesOut)
     TeskDocument document("a.tesk");
     document.addItem(delivered(document, { "Old title", "http://x", {}, Now }));
     document.purge(Now, 1);
-    document.setAlertOnNew(true);
+    document.alertRules().setAlertOnNew(true);
     EXPECT_EQ(document.addItem(delivered(document, { "New title", "http://x", {}, Now + 25 * Hour })), 1);
     EXPECT_TRUE(document.visibleItems().at(1)->alerting());
     EXPECT_TRUE(document.alerting());
@@ -144,7 +144,7 @@ TEST(MergeFrom, AnItemWithIidDeliveredWithANewTitleAlertsOnlyWithAlertOnChanged)
 {
     for (bool alertOnChanged : { false, true }) {
         TeskDocument document("a.tesk");
-        document.setAlertOnChanged(alertOnChanged);
+        document.alertRules().setAlertOnChanged(alertOnChanged);
         document.addItem(delivered(document, { "Forty-two", {}, "42" }));
         EXPECT_EQ(document.addItem(delivered(document, { "Forty-two, revised", {}, "42", Now + 60 })), 0);
         ASSERT_EQ(document.visibleItems().count(), 1u);
@@ -159,7 +159,7 @@ TEST(MergeFrom, AnItemWithIidDeliveredWithANewTitleAlertsOnlyWithAlertOnChanged)
 TEST(MergeFrom, UnchangedTitlesNeverAlertEvenWithAlertOnChanged)
 {
     TeskDocument document("a.tesk");
-    document.setAlertOnChanged(true);
+    document.alertRules().setAlertOnChanged(true);
     document.addItem(delivered(document, { "Same", {}, "7" }));
     document.addItem(delivered(document, { "Same", {}, "7" }));
     EXPECT_FALSE(document.visibleItems().at(0)->alerting());
@@ -222,7 +222,7 @@ TEST(MergeFrom, ACopyWithTheRemovedBitSetsItOnTheVisibleItem)
 TEST(Alerts, KeywordsAndAlertOnNewMakeNewItemsAlert)
 {
     TeskDocument document("a.tesk");
-    document.setKeywords("rain, snow");
+    document.alertRules().setKeywords("rain, snow");
     document.addItem(delivered(document, { "Sunny all week" }));
     EXPECT_FALSE(document.alerting());
     document.addItem(delivered(document, { "Heavy rain tonight" }));
@@ -231,7 +231,7 @@ TEST(Alerts, KeywordsAndAlertOnNewMakeNewItemsAlert)
     EXPECT_TRUE(document.alerting());
 
     TeskDocument other("b.tesk");
-    other.setAlertOnNew(true);
+    other.alertRules().setAlertOnNew(true);
     other.addItem(delivered(other, { "Anything" }));
     EXPECT_TRUE(other.visibleItems().at(0)->alerting());
     EXPECT_TRUE(other.alerting());
@@ -240,13 +240,13 @@ TEST(Alerts, KeywordsAndAlertOnNewMakeNewItemsAlert)
 TEST(Alerts, RestoredItemsNeverAlert)
 {
     TeskDocument document("a.tesk");
-    document.setKeywords("rain");
-    document.setAlertOnNew(true);
-    document.keywords()->setEnabled(false);
+    document.alertRules().setKeywords("rain");
+    document.alertRules().setAlertOnNew(true);
+    document.alertRules().keywords()->setEnabled(false);
     auto item = std::make_unique<TeskItem>(document, Now);
     item->setTitleAsRead("rain");
     document.restoreItem(std::move(item));
-    document.keywords()->setEnabled(true);
+    document.alertRules().keywords()->setEnabled(true);
     EXPECT_FALSE(document.visibleItems().at(0)->alerting());
     EXPECT_FALSE(document.alerting());
 }
@@ -254,7 +254,7 @@ TEST(Alerts, RestoredItemsNeverAlert)
 TEST(Alerts, ActivatingAnAlertingItemWithoutLinkClearsItsAlert)
 {
     TeskDocument document("a.tesk");
-    document.setAlertOnNew(true);
+    document.alertRules().setAlertOnNew(true);
     document.addItem(delivered(document, { "A" }));
     TeskItem* item = document.visibleItems().at(0);
     ASSERT_TRUE(item->alerting());

@@ -212,22 +212,23 @@ TEST_F(DocumentPictures, IconsAndBannerAreDecodedToFitTheirBoxes)
     {
         TeskDocument document("a.tesk", services());
         ASSERT_TRUE(document.loadFile(teskFolder.path() + "/"));
-        document.setIconOverride(IconSlotId::B, server.url("/badge.png"));
-        const IconSlot& icon = document.iconSlot(IconSlotId::A);
-        const IconSlot& badge = document.iconSlot(IconSlotId::B);
+        document.pictures().setIconOverride(IconSlotId::B, server.url("/badge.png"));
+        const IconSlot& icon = document.pictures().iconSlot(IconSlotId::A);
+        const IconSlot& badge = document.pictures().iconSlot(IconSlotId::B);
         ASSERT_TRUE(eventually([&] {
-            return document.bannerState() == PictureState::Loaded
+            return document.pictures().banner().state() == PictureState::Loaded
                 && icon.pictureState() == PictureState::Loaded
                 && badge.pictureState() == PictureState::Loaded;
         }));
-        EXPECT_EQ(sizeOf(store.picture(document.bannerKey())), (Size { 234, 30 }));
+        EXPECT_EQ(sizeOf(store.picture(document.pictures().banner().imageKey())), (Size { 234, 30 }));
         EXPECT_EQ(sizeOf(store.picture(icon.imageKey())), (Size { 16, 16 }));
         EXPECT_EQ(sizeOf(store.picture(badge.imageKey())), (Size { 16, 8 }));
 
         // From the cache, at once, for a second document.
         TeskDocument other("b.tesk", services());
-        other.setIconOverride(IconSlotId::A, server.url("/badge.png"));
-        EXPECT_EQ(sizeOf(store.picture(other.iconSlot(IconSlotId::A).imageKey())), (Size { 16, 8 }));
+        other.pictures().setIconOverride(IconSlotId::A, server.url("/badge.png"));
+        EXPECT_EQ(
+            sizeOf(store.picture(other.pictures().iconSlot(IconSlotId::A).imageKey())), (Size { 16, 8 }));
         EXPECT_EQ(server.hits("/badge.png"), 1);
         EXPECT_EQ(store.count(), 4);
     }

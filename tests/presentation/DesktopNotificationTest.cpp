@@ -143,7 +143,7 @@ TEST_F(DesktopNotification, ATeskThatStartsAlertingSendsOneNotificationWithItsTi
     startNotifier();
     TeskDocument& alpha = tesk("a.tesk");
     addHeadline(alpha, "Known before"); // not new: no alert
-    alpha.setAlertOnNew(true);
+    alpha.alertRules().setAlertOnNew(true);
     for (const char* title : { "First", "Second", "Third", "Fourth" })
         addHeadline(alpha, title);
     ASSERT_TRUE(alpha.alerting());
@@ -173,7 +173,7 @@ TEST_F(DesktopNotification, ClickingItOpensTheFirstHeadlineThroughTheBrowserAndM
     FakeNotificationServer server(bus.address(), plainServer);
     startNotifier();
     TeskDocument& alpha = tesk("a.tesk");
-    alpha.setAlertOnNew(true);
+    alpha.alertRules().setAlertOnNew(true);
     TeskItem* first = addHeadline(alpha, "First", "http://127.0.0.1:9/first?a=1&b=2");
     addHeadline(alpha, "Second", "http://127.0.0.1:9/second");
     run(AlertNotifier::GatherMs + 100);
@@ -194,7 +194,7 @@ TEST_F(DesktopNotification, ClickingItBringsTheProgramToTheFrontWhenTheHeadlineH
     FakeNotificationServer server(bus.address(), plainServer);
     startNotifier();
     TeskDocument& alpha = tesk("a.tesk");
-    alpha.setAlertOnNew(true);
+    alpha.alertRules().setAlertOnNew(true);
     addHeadline(alpha, "Without a link");
     run(AlertNotifier::GatherMs + 100);
     ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
@@ -206,7 +206,7 @@ TEST_F(DesktopNotification, ClickingItBringsTheProgramToTheFrontWhenTheHeadlineH
 
     // A click that no longer finds a Tesk that alerts: the Tesk was reloaded meanwhile.
     TeskDocument& beta = tesk("b.tesk");
-    beta.setAlertOnNew(true);
+    beta.alertRules().setAlertOnNew(true);
     addHeadline(beta, "Soon gone", "http://127.0.0.1:9/gone");
     run(AlertNotifier::GatherMs + 100);
     ASSERT_TRUE(waitUntil([&] { return server.received.size() == 2; }));
@@ -223,8 +223,8 @@ TEST_F(DesktopNotification, TesksStartingToAlertWithinTwoSecondsShareOneNotifica
     startNotifier();
     TeskDocument& alpha = tesk("a.tesk");
     TeskDocument& beta = tesk("b.tesk");
-    alpha.setAlertOnNew(true);
-    beta.setAlertOnNew(true);
+    alpha.alertRules().setAlertOnNew(true);
+    beta.alertRules().setAlertOnNew(true);
     addHeadline(alpha, "Alpha one");
     run(1500);
     addHeadline(beta, "Beta one");
@@ -251,14 +251,14 @@ TEST_F(DesktopNotification, TesksAlreadyAlertingAtTheFirstLookAndTheSettingOffSe
 {
     FakeNotificationServer server(bus.address(), plainServer);
     TeskDocument& alpha = tesk("a.tesk");
-    alpha.setAlertOnNew(true);
+    alpha.alertRules().setAlertOnNew(true);
     addHeadline(alpha, "Restored alerting");
     startNotifier();
     run(AlertNotifier::GatherMs + 100);
 
     enabled = false;
     TeskDocument& beta = tesk("b.tesk");
-    beta.setAlertOnNew(true);
+    beta.alertRules().setAlertOnNew(true);
     addHeadline(beta, "While switched off");
     run(AlertNotifier::GatherMs + 100);
     settle();
@@ -278,7 +278,7 @@ TEST_F(DesktopNotification, WithoutAServerNothingIsSentAndNothingFailsAndALaterS
 {
     startNotifier();
     TeskDocument& alpha = tesk("a.tesk");
-    alpha.setAlertOnNew(true);
+    alpha.alertRules().setAlertOnNew(true);
     addHeadline(alpha, "Nobody listens");
     run(AlertNotifier::GatherMs + 100);
     settle(800);
@@ -289,7 +289,7 @@ TEST_F(DesktopNotification, WithoutAServerNothingIsSentAndNothingFailsAndALaterS
     settle(200);
     EXPECT_TRUE(server.received.empty()); // the earlier one was not kept for later
     TeskDocument& beta = tesk("b.tesk");
-    beta.setAlertOnNew(true);
+    beta.alertRules().setAlertOnNew(true);
     addHeadline(beta, "Now heard");
     run(AlertNotifier::GatherMs + 100);
     ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));

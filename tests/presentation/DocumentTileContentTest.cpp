@@ -82,7 +82,7 @@ TEST(DocumentTileContent, TellsTheSlotsApart)
     };
     for (const auto& c : cases) {
         TeskDocument document("a.tesk");
-        document.setIconOverride(IconSlotId::B, c.value);
+        document.pictures().setIconOverride(IconSlotId::B, c.value);
         DocumentTileContent content(document);
         const TileSlotContent slot = content.slot(IconSlotId::B);
         EXPECT_EQ(slot.kind, c.kind) << c.value.value_or("none");
@@ -101,12 +101,12 @@ TEST(DocumentTileContent, ShowsTheStoresPictureOfALoadedSlot)
     cache.store(url, encodedImage(32, 32));
     // Decoded from the cache at once, into the store.
     TeskDocument document("a.tesk", { nullptr, nullptr, nullptr, &cache, &store });
-    document.setIconOverride(IconSlotId::A, url);
+    document.pictures().setIconOverride(IconSlotId::A, url);
 
     const TileSlotContent shown = DocumentTileContent(document, &store).slot(IconSlotId::A);
     EXPECT_EQ(shown.kind, Kind::Picture);
     ASSERT_NE(shown.picture, nullptr);
-    EXPECT_EQ(shown.picture, store.picture(document.iconSlot(IconSlotId::A).imageKey()));
+    EXPECT_EQ(shown.picture, store.picture(document.pictures().iconSlot(IconSlotId::A).imageKey()));
     EXPECT_EQ(shown.picture->size(), (Size { 16, 16 }));
     // Without the store the loaded picture cannot be drawn: the failed page stands in.
     const TileSlotContent unseen = DocumentTileContent(document).slot(IconSlotId::A);

@@ -118,7 +118,7 @@ TEST_F(StateFileTest, TheRunsEntryReplacesItsOwnAndOtherEntriesAreKeptAsTheyRead
         = TeskStateCodec::read(*entry, state.format(), m_folder.path() + "/", Now);
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(document->loadFile(m_folder.path() + "/"));
-    EXPECT_TRUE(document->alertOnNew());
+    EXPECT_TRUE(document->alertRules().alertOnNew());
     auto item = std::make_unique<TeskItem>(*document, Now);
     item->setTitle("New headline");
     item->setFresh(true);

@@ -101,7 +101,8 @@ std::string stateOf(TeskDocument& document, const TemporaryFolder& folder)
         }
     }
     text += std::string("alerting ") + (document.alerting() ? "yes" : "no") + ", fresh "
-        + (document.isFresh() ? "yes" : "no") + ", icon " + document.overrideText(IconSlotId::A) + "\n";
+        + (document.isFresh() ? "yes" : "no") + ", icon " + document.pictures().overrideText(IconSlotId::A)
+        + "\n";
     // The state entry as the preferences file holds it, under one name for both.
     MarkupWriter writer;
     if (writer.open(folder.file("entry.xml"))) {
@@ -173,12 +174,12 @@ protected:
         m_server.setHandler([reply](const RecordedRequest&) { return reply; });
         ++m_jobs;
         int before = m_server.hits();
-        nativeRuntime().teskObject().queueRefresh();
+        m_native->startRefresh();
         std::string native = m_recorder.waitFor(nativeRuntime().context(), m_jobs);
         std::vector<RecordedRequest> requests = m_server.requests();
         std::string nativeRequest = m_server.hits() > before ? requestOf(requests.back()) : "no request";
         before = m_server.hits();
-        engineRuntime().teskObject().queueRefresh();
+        m_engine->startRefresh();
         std::string engine = m_recorder.waitFor(engineRuntime().context(), m_jobs);
         requests = m_server.requests();
         std::string engineRequest = m_server.hits() > before ? requestOf(requests.back()) : "no request";
@@ -285,7 +286,7 @@ TEST_F(DefaultFeedScriptTest, AbortCutsANativeRefreshWaitingForItsServer)
 {
     load("<locations><contentsource>" + m_server.url("/slow") + "</contentsource></locations>\n");
     m_server.setReply("/slow", TestReply::never());
-    nativeRuntime().teskObject().queueRefresh();
+    m_native->startRefresh();
     ASSERT_TRUE(m_server.waitForRequests(1));
     auto start = std::chrono::steady_clock::now();
     m_native->cancelRefresh();
@@ -344,8 +345,8 @@ TEST_F(DefaultFeedScriptTest, StopRefreshDuringTheReadingStopsItOnBothPaths)
     m_native->setTile(&nativeTile);
     m_engine->setTile(&engineTile);
 
-    nativeRuntime().teskObject().queueRefresh();
-    engineRuntime().teskObject().queueRefresh();
+    m_native->startRefresh();
+    m_engine->startRefresh();
     EXPECT_EQ(m_recorder.waitFor(nativeRuntime().context(), 2), "None");
     EXPECT_EQ(m_recorder.waitFor(engineRuntime().context(), 2), "None");
     EXPECT_EQ(itemsOf(*m_native), std::vector<std::string>({ "Item 0 | " }));

@@ -79,7 +79,7 @@ TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHo
     EXPECT_EQ(titles(document->visibleItems()),
         (std::vector<std::string> { "Headline 1", "Always here", "Headline 2" }));
     EXPECT_TRUE(document->isFresh());
-    EXPECT_EQ(document->dynamicPreference("runs"), "2");
+    EXPECT_EQ(document->dynamicPreferences().value("runs"), "2");
 
     std::unique_ptr<Settings> settings = Settings::load(root.path());
     CollectionSettings collectionSettings;
@@ -121,8 +121,8 @@ TEST(HeadlessRefresh, RemovingATeskWhoseScriptRunsStopsTheScriptAndFreesTheConte
     TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();
-    runtime.teskObject().queueRefresh();
-    runtime.teskObject().queueRefresh();
+    document->startRefresh();
+    document->startRefresh();
     ASSERT_TRUE(eventually([&] { return document->visibleItems().count() == 1; }));
     EXPECT_EQ(runtime.context().running(), 1);
     EXPECT_EQ(ScriptEngine::instance().contextCount(), 1u);
@@ -145,9 +145,9 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     // No script thread yet: the jobs wait in the queue.
     document->queueLoad();
-    runtime.teskObject().queueRefresh();
+    document->startRefresh();
     runtime.context().abort();
-    runtime.teskObject().queueRefresh();
+    document->startRefresh();
     ASSERT_EQ(runtime.jobs().count(), 3u);
     document->cancelRefresh();
     ASSERT_EQ(runtime.jobs().count(), 1u);
@@ -155,7 +155,7 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
 
     pool.addThread(JobKind::Script);
     ASSERT_TRUE(eventually([&] { return runtime.jobs().count() == 0; }));
-    runtime.teskObject().queueRefresh();
+    document->startRefresh();
     ASSERT_TRUE(
         eventually([&] { return runtime.jobs().count() == 1 && runtime.jobs().at(0)->isEvaluating(); }));
     document->cancelRefresh();

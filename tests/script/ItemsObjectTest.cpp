@@ -215,7 +215,7 @@ TEST(ItemsObject, TileImagesAndTheirAlternativeTexts)
     ScriptedTesk tesk;
     EXPECT_EQ(tesk.text("Items.B"), "");
     EXPECT_EQ(tesk.text("Items.A = 'AB'; Items.A"), "AB");
-    EXPECT_EQ(tesk.document.overrideText(IconSlotId::A), "AB");
+    EXPECT_EQ(tesk.document.pictures().overrideText(IconSlotId::A), "AB");
     EXPECT_EQ(tesk.text("Items.A = 5; Items.A"), "AB");
     EXPECT_EQ(tesk.text("Items.B = 'ABCDE'; Items.B"), "ABCDE");
 
@@ -223,7 +223,7 @@ TEST(ItemsObject, TileImagesAndTheirAlternativeTexts)
     EXPECT_EQ(tesk.text("Items.altB"), "3 items [2 unvisited]");
     EXPECT_EQ(tesk.text("Items.altA"), tesk.document.title());
     EXPECT_EQ(tesk.text("Items.altA = 'about'; Items.altA"), "about");
-    EXPECT_EQ(tesk.document.infoText(IconSlotId::A), "about");
+    EXPECT_EQ(tesk.document.pictures().infoText(IconSlotId::A), "about");
     EXPECT_EQ(tesk.text("Items.altB = 'badge'; Items.altB"), "badge");
     EXPECT_EQ(tesk.text("Items.altB = 0; Items.altB"), "3 items [2 unvisited]");
 }

@@ -31,7 +31,7 @@ TEST_P(SetPref, StoresTheValueAsText)
     const SetPrefCase& expected = GetParam();
     ScriptedTesk tesk;
     EXPECT_EQ(tesk.isTrue(expected.call), expected.answer);
-    std::optional<std::string> stored = tesk.document.dynamicPreference("key");
+    std::optional<std::string> stored = tesk.document.dynamicPreferences().value("key");
     if (expected.stored) {
         EXPECT_EQ(stored, expected.stored);
         EXPECT_EQ(tesk.text("Prefs.getPref ('key')"), expected.stored);
@@ -77,8 +77,8 @@ TEST(PrefsObject, DelPrefAndLength)
     EXPECT_TRUE(tesk.isTrue("Prefs.delPref ('a')"));
     EXPECT_FALSE(tesk.run("Prefs.delPref (7)").isTrue());
     EXPECT_EQ(tesk.integer("Prefs.length"), 1);
-    EXPECT_FALSE(tesk.document.dynamicPreference("a"));
-    EXPECT_EQ(tesk.document.dynamicPreference("b"), "2");
+    EXPECT_FALSE(tesk.document.dynamicPreferences().value("a"));
+    EXPECT_EQ(tesk.document.dynamicPreferences().value("b"), "2");
 }
 
 TEST(PrefsObject, DynPrefsReadTheirSettingUntilItIsDeleted)

@@ -170,16 +170,16 @@ TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
     EXPECT_EQ(otherConsole.lines, (std::vector<std::string> { "elsewhere" }));
 }
 
-TEST(TeskObject, QueueRefreshQueuesOneRefreshUnlessAborted)
+TEST(TeskObject, StartingARefreshQueuesOneRefreshJobUnlessAborted)
 {
     ScriptedTesk tesk;
-    TeskObject& tesko = tesk.runtime().teskObject();
-    tesko.queueRefresh();
-    tesko.queueRefresh();
+    tesk.runtime();
+    EXPECT_TRUE(tesk.document.startRefresh());
+    EXPECT_TRUE(tesk.document.startRefresh());
     EXPECT_EQ(tesk.runtime().jobs().count(), 1u);
     EXPECT_EQ(tesk.runtime().jobs().at(0)->type(), ScriptJobType::Refresh);
     tesk.runtime().context().abort();
-    tesko.queueRefresh();
+    tesk.document.startRefresh();
     EXPECT_EQ(tesk.runtime().jobs().count(), 2u);
 }
 
@@ -189,7 +189,7 @@ TEST(TeskObject, AQueuedRefreshRunsAndItsResultReachesTheDocument)
     pool.addThread(JobKind::Script);
     ScriptedTesk tesk(pool);
     tesk.run("var runs = 0; function onRefresh () { return ++runs > 0; }");
-    tesk.runtime().teskObject().queueRefresh();
+    tesk.document.startRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
     EXPECT_EQ(tesk.integer("runs"), 1);
     EXPECT_TRUE(tesk.document.isFresh());
@@ -274,7 +274,7 @@ TEST(ScriptDiagnosticsHook, EveryJobEndIsReported)
     pool.addThread(JobKind::Script);
     ScriptedTesk tesk(pool, diagnostics.services());
     tesk.run("function onRefresh () { return true; }");
-    tesk.runtime().teskObject().queueRefresh();
+    tesk.document.startRefresh();
     EXPECT_TRUE(eventually([&] { return tesk.runtime().jobs().count() == 0; }));
     EXPECT_TRUE(eventually([&] { return diagnostics.jobsSoFar().size() == 1; }));
     EXPECT_EQ(diagnostics.jobsSoFar(),

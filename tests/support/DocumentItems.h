@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LockedList.h"
+#include "docs/ItemSequence.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "script/TeskObject.h"
@@ -11,7 +11,7 @@
 #include <vector>
 
 // The titles of a list's items in order; "" for an item without one.
-inline std::vector<std::string> titles(const LockedList<TeskItem>& items)
+inline std::vector<std::string> titles(const ItemSequence& items)
 {
     std::vector<std::string> result;
     for (TeskItem* item : items.snapshot())
@@ -19,9 +19,10 @@ inline std::vector<std::string> titles(const LockedList<TeskItem>& items)
     return result;
 }
 
-// Refreshes through the job queue as the ticker does, and waits for the queue to empty.
+// Refreshes as the ticker does when the countdown runs out, and waits for the queue to empty.
 inline bool refresh(TeskDocument& document)
 {
-    TeskScriptRuntime::attachTo(document).teskObject().queueRefresh();
-    return eventually([&] { return TeskScriptRuntime::attachTo(document).jobs().count() == 0; });
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(document);
+    document.startRefresh();
+    return eventually([&] { return runtime.jobs().count() == 0; });
 }

@@ -189,8 +189,9 @@ ScriptedAdding addThroughScript(int runs)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         runtime.context().send([](JSContext*) {});
         mean.items = document->visibleItems().count();
-        mean.firstMs += std::atof(document->dynamicPreference("first").value_or("1e9").c_str()) / runs;
-        mean.lastMs += std::atof(document->dynamicPreference("last").value_or("1e9").c_str()) / runs;
+        mean.firstMs
+            += std::atof(document->dynamicPreferences().value("first").value_or("1e9").c_str()) / runs;
+        mean.lastMs += std::atof(document->dynamicPreferences().value("last").value_or("1e9").c_str()) / runs;
     }
     ScriptEngine::instance().shutDown();
     std::filesystem::remove_all(folder);

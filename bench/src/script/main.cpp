@@ -224,7 +224,7 @@ void scrapeFigures()
 {
     std::string page = newsPage(200 * 1024);
     TeskDocument tesk("scraping.tesk");
-    tesk.setDynamicPreference("page", page);
+    tesk.dynamicPreferences().set("page", page);
     ScriptContext& context = TeskScriptRuntime::attachTo(tesk).context();
     context.evaluate("var page = '';\n"
                      "function scrape (add)\n"
