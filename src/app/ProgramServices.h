@@ -45,7 +45,7 @@ struct ProgramServices
     DesktopSession* desktop { nullptr };
     std::atomic<TeskCollection*> collection { nullptr };
     // Where the Tesks' trace and alert write in developer mode.
-    DeveloperConsole console;
+    DeveloperConsole console {};
 
     // The lifecycle's application factory: the program's Application, recorded above, with
     // nothing joined yet.

@@ -19,6 +19,10 @@ class ScriptContext;
 // of every context still alive on that context's own engine thread, then destroys the parent
 // runtime and calls JS_ShutDown. The engine cannot start again afterwards. The instance's
 // destructor shuts down too, for a process that forgets to.
+//
+// One per process, reached through instance(): the engine library itself is process-wide
+// (JS_Init and JS_ShutDown once per process, never again after), so a second object could
+// neither start nor stop anything of its own.
 class ScriptEngine
 {
 public:
