@@ -23,3 +23,11 @@ EngineServices ProgramServices::engine() const
     services.http = &http;
     return services;
 }
+
+ScriptServices ProgramServices::scripts()
+{
+    ScriptServices services;
+    services.console = &console;
+    services.refreshWatcher = &refreshWatcher;
+    return services;
+}

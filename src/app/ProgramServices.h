@@ -2,6 +2,9 @@
 
 #include "net/EngineServices.h"
 #include "script/DeveloperConsole.h"
+#include "script/RefreshTimeLimit.h"
+#include "script/RefreshWatcher.h"
+#include "script/ScriptServices.h"
 
 #include <atomic>
 #include <memory>
@@ -46,10 +49,15 @@ struct ProgramServices
     std::atomic<TeskCollection*> collection { nullptr };
     // Where the Tesks' trace and alert write in developer mode.
     DeveloperConsole console {};
+    // The Refresh jobs' time limit the preferences load and store, and what enforces it.
+    RefreshTimeLimit refreshTimeLimit {};
+    RefreshWatcher refreshWatcher { refreshTimeLimit };
 
     // The lifecycle's application factory: the program's Application, recorded above, with
     // nothing joined yet.
     std::unique_ptr<ApplicationControl> makeApplication();
     // The workers, the cache and the image store, as the documents and the collection take them.
     EngineServices engine() const;
+    // What the Tesks' scripts report to and are limited by.
+    ScriptServices scripts();
 };

@@ -173,7 +173,7 @@ FolderRun::RunningTesks FolderRun::loadTesks(
     RunningTesks running;
     for (FolderTesk& tesk : tesks) {
         tesk.document->setCollection(&environment.collection());
-        TeskScriptRuntime::attachTo(*tesk.document, m_diagnostics.scriptServices());
+        TeskScriptRuntime::attachTo(*tesk.document, environment.scriptServices(&m_diagnostics));
         tesk.loaded = tesk.document->loadFile(folder);
         if (!tesk.loaded)
             continue;

@@ -30,6 +30,7 @@ std::vector<JobKind> runnerThreads(int scriptThreads)
 RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings, HttpFailureSink* failures)
     : m_network(settings ? settings->fileNetwork() : NetworkSettings {})
     , m_http(&m_httpWatch, failures, &m_network)
+    , m_refreshTimeLimit(settings ? settings->fileRefreshTimeLimit() : RefreshTimeLimit::defaultSeconds)
     , m_workers(std::make_unique<Workers>(
           runnerThreads(scriptThreads), std::vector<WatchdogClient*> { &m_httpWatch }))
 {
@@ -53,6 +54,14 @@ EngineServices RunnerEnvironment::services() const
     services.jobPool = &m_workers->pool();
     services.requestWatchdog = m_workers->requestWatchdog();
     services.http = &m_http;
+    return services;
+}
+
+ScriptServices RunnerEnvironment::scriptServices(ScriptDiagnostics* diagnostics)
+{
+    ScriptServices services;
+    services.diagnostics = diagnostics;
+    services.refreshWatcher = &m_refreshWatcher;
     return services;
 }
 

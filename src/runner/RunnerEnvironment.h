@@ -8,8 +8,12 @@
 #include "net/HttpClient.h"
 #include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
+#include "script/RefreshTimeLimit.h"
+#include "script/RefreshWatcher.h"
+#include "script/ScriptServices.h"
 
 class HttpFailureSink;
+class ScriptDiagnostics;
 class Settings;
 class TeskCollection;
 class Workers;
@@ -42,11 +46,17 @@ public:
     // What the run's documents are made with: the pool, the watchdog and the HTTP client, no
     // ticker, no cache.
     EngineServices services() const;
+    // What the run's scripts are given: the diagnostics (which outlive the environment) and the
+    // watcher of the preferences file's time limit of Refresh jobs.
+    ScriptServices scriptServices(ScriptDiagnostics*);
 
 private:
     HttpWatch m_httpWatch;
     NetworkSettingsHolder m_network;
     HttpClient m_http;
+    RefreshTimeLimit m_refreshTimeLimit;
+    // Outlives the workers: their last jobs unwatch themselves.
+    RefreshWatcher m_refreshWatcher { m_refreshTimeLimit };
     std::unique_ptr<Workers> m_workers;
     std::unique_ptr<TeskCollection> m_collection;
 };

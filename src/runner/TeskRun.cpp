@@ -122,7 +122,7 @@ std::unique_ptr<TeskDocument> TeskRun::openDocument(const std::string& folder, c
     if (!document)
         document = std::make_unique<TeskDocument>(fileName, environment.services());
     document->setCollection(&environment.collection());
-    TeskScriptRuntime::attachTo(*document, m_diagnostics.scriptServices());
+    TeskScriptRuntime::attachTo(*document, environment.scriptServices(&m_diagnostics));
     if (document->loadFile(folder))
         return document;
     std::fprintf(m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());
