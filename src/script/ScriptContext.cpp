@@ -4,7 +4,6 @@
 #include "script/NativeScript.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptEngine.h"
-#include "script/ScriptMemoryBound.h"
 #include "script/ScriptObject.h"
 #include "script/ScriptValueConversion.h"
 
@@ -87,7 +86,7 @@ struct EngineCallbacks
         // Checked at every interrupt while a script runs: after each collection (see
         // collected) and each throttle period, so a script that keeps allocating is seen soon.
         if (context->m_heapExhausted.exchange(false)
-            || (context->m_scriptSince && memoryHeld(cx) > ScriptMemoryBound::bytes())) {
+            || (context->m_scriptSince && memoryHeld(cx) > context->m_services.memoryBound.bytes())) {
             JS_ReportOutOfMemory(cx);
             return false;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/ScriptMemoryBound.h"
+
 class DeveloperConsole;
 class RefreshWatcher;
 class ScriptDiagnostics;
@@ -8,10 +10,12 @@ class ScriptDiagnostics;
 // context: the diagnostics (null: none, as in Nimbrel, which keeps its Tesks' failures silent)
 // and the developer console that trace and alert write to in developer mode (null: standard
 // error), and what stops a Refresh job that runs past the run's time limit (null: no limit).
-// Each outlives the contexts given it and their jobs.
+// Each outlives the contexts given it and their jobs. The memory bound is the most each of
+// those contexts' scripts may hold.
 struct ScriptServices
 {
     ScriptDiagnostics* diagnostics { nullptr };
     DeveloperConsole* console { nullptr };
     RefreshWatcher* refreshWatcher { nullptr };
+    ScriptMemoryBound memoryBound {};
 };

@@ -48,11 +48,11 @@ bool TestGlobal::onSetProperty(ScriptContext&, std::string_view name, const Scri
     return true;
 }
 
-TestContext::TestContext()
+TestContext::TestContext(ScriptServices services)
 {
     auto global = std::make_unique<TestGlobal>();
     m_global = global.get();
-    m_context = std::make_unique<ScriptContext>(std::move(global));
+    m_context = std::make_unique<ScriptContext>(std::move(global), services);
 }
 
 void RecordingListener::onScriptJobDone(ScriptJob& job, const ScriptValue& value)
