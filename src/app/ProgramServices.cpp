@@ -27,6 +27,7 @@ EngineServices ProgramServices::engine() const
 ScriptServices ProgramServices::scripts()
 {
     ScriptServices services;
+    services.engine = &scriptEngine;
     services.console = &console;
     services.refreshWatcher = &refreshWatcher;
     return services;

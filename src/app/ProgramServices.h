@@ -17,6 +17,7 @@ class Dispatcher;
 class DownloadCache;
 class HttpClient;
 class NetworkSettingsHolder;
+class ScriptEngine;
 class ImageStore;
 class Lifecycle;
 class Settings;
@@ -39,6 +40,8 @@ struct ProgramServices
     NetworkSettingsHolder& network;
     // Every request of the run goes through it; its requests join the lifecycle's watchdog.
     const HttpClient& http;
+    // The Tesks' scripts evaluate in it; the quit shuts it down.
+    ScriptEngine& scriptEngine;
     std::atomic<Settings*> settings { nullptr };
     DownloadCache* downloadCache { nullptr };
     ImageStore* images { nullptr };

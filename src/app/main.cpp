@@ -137,7 +137,7 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] { openWindows(services); });
     lifecycle.addStartStep(StartStep::Collection, [&services] { openTesks(services); });
     lifecycle.addQuitStep(QuitStep::CloseSettings, [&services] { closeSettings(services); });
-    lifecycle.addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
+    lifecycle.addQuitStep(QuitStep::BeforeExit, [&services] { services.scriptEngine.shutDown(); });
 }
 
 // Ends the process when the loop has ended. Everything built here lives until then: the function
@@ -164,7 +164,8 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     const HttpClient http(&httpWatch, nullptr, &network);
     Lifecycle lifecycle(&dispatcher, &guard, { &httpWatch });
     BrowserList browsers;
-    ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http };
+    ScriptEngine scriptEngine;
+    ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http, scriptEngine };
     if (showsWindows())
         installMessageBox(dispatcher);
 

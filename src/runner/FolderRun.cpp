@@ -102,7 +102,7 @@ int FolderRun::run()
     // The engine ends every context on its own thread; the documents are left to the process's
     // end, which follows at once.
     m_diagnostics.forgetAll();
-    RunnerEnvironment::shutDown();
+    environment.shutDown();
     for (FolderTesk& tesk : tesks)
         (void)tesk.document.release();
     return exitCode;

@@ -60,6 +60,7 @@ EngineServices RunnerEnvironment::services() const
 ScriptServices RunnerEnvironment::scriptServices(ScriptDiagnostics* diagnostics)
 {
     ScriptServices services;
+    services.engine = &m_scriptEngine;
     services.diagnostics = diagnostics;
     services.refreshWatcher = &m_refreshWatcher;
     return services;
@@ -88,7 +89,7 @@ void RunnerEnvironment::shutDown()
 {
     Process::closing = true;
     Process::shuttingDown = true;
-    ScriptEngine::instance().shutDown();
+    m_scriptEngine.shutDown();
 }
 
 long peakResidentKb()

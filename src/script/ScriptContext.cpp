@@ -381,7 +381,9 @@ void ScriptContext::engineLoop()
 
 bool ScriptContext::createEngineState()
 {
-    ScriptEngine& engine = ScriptEngine::instance();
+    if (!m_services.engine)
+        return false;
+    ScriptEngine& engine = *m_services.engine;
     // Registered before the engine context exists: the parent runtime must outlive it.
     if (!engine.start() || !engine.registerContext(*this))
         return false;
@@ -437,7 +439,7 @@ void ScriptContext::destroyEngineState()
         m_engineContext = nullptr;
     }
     JS_DestroyContext(cx);
-    ScriptEngine::instance().unregisterContext(*this);
+    m_services.engine->unregisterContext(*this);
 }
 
 void ScriptContext::scriptEntered()
@@ -448,7 +450,7 @@ void ScriptContext::scriptEntered()
     m_heapExhausted = false;
     m_throttleDue = false;
     m_scriptSince = steadyMilliseconds();
-    ScriptEngine::instance().scriptStarted();
+    m_services.engine->scriptStarted();
 }
 
 void ScriptContext::scriptLeft()

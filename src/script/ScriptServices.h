@@ -5,15 +5,18 @@
 class DeveloperConsole;
 class RefreshWatcher;
 class ScriptDiagnostics;
+class ScriptEngine;
 
-// Where the scripts of a run report, handed to each Tesk's script runtime and kept by its
-// context: the diagnostics (null: none, as in Nimbrel, which keeps its Tesks' failures silent)
-// and the developer console that trace and alert write to in developer mode (null: standard
-// error), and what stops a Refresh job that runs past the run's time limit (null: no limit).
-// Each outlives the contexts given it and their jobs. The memory bound is the most each of
-// those contexts' scripts may hold.
+// What the scripts of a run are given, handed to each Tesk's script runtime and kept by its
+// context: the engine they evaluate in (null: none, and only a Tesk whose script the host runs
+// natively answers its jobs); the diagnostics they report to (null: none, as in Nimbrel, which
+// keeps its Tesks' failures silent); the developer console that trace and alert write to in
+// developer mode (null: standard error); what stops a Refresh job that runs past the run's time
+// limit (null: no limit); the most memory each context's script may hold. Each outlives the
+// contexts given it and their jobs.
 struct ScriptServices
 {
+    ScriptEngine* engine { nullptr };
     ScriptDiagnostics* diagnostics { nullptr };
     DeveloperConsole* console { nullptr };
     RefreshWatcher* refreshWatcher { nullptr };

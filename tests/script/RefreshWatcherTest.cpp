@@ -62,7 +62,7 @@ TEST_P(RefreshWatcherLimit, StopsOnlyARefreshJobPastTheLimitAndSaysWhy)
     RefreshWatcher watcher { limit };
     FailureRecorder diagnostics;
     ScriptContext context(std::make_unique<TestGlobal>(),
-        ScriptServices { .diagnostics = &diagnostics, .refreshWatcher = &watcher });
+        withTestEngine({ .diagnostics = &diagnostics, .refreshWatcher = &watcher }));
     RecordingListener listener;
 
     (new ScriptJob(&listener, &context, busyScript, c.type))->run();
@@ -89,7 +89,7 @@ TEST(RefreshWatcher, TakesTheLimitAsItStandsAtEachJob)
     RefreshWatcher watcher { limit };
     FailureRecorder diagnostics;
     ScriptContext context(std::make_unique<TestGlobal>(),
-        ScriptServices { .diagnostics = &diagnostics, .refreshWatcher = &watcher });
+        withTestEngine({ .diagnostics = &diagnostics, .refreshWatcher = &watcher }));
     RecordingListener listener;
 
     (new ScriptJob(&listener, &context, busyScript, ScriptJobType::Refresh))->run();

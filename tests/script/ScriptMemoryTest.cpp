@@ -10,7 +10,7 @@ class ScriptMemory : public testing::Test
 {
 protected:
     // The Tesks here may hold a quarter of what Nimbrel's may.
-    const ScriptServices lowered { .memoryBound = ScriptMemoryBound { 64 * 1024 * 1024 } };
+    const ScriptServices lowered = withTestEngine({ .memoryBound = ScriptMemoryBound { 64 * 1024 * 1024 } });
 };
 
 TEST_F(ScriptMemory, AScriptHoldingMoreThanTheBoundOutsideItsHeapFailsAloneWithOutOfMemory)

@@ -1,7 +1,5 @@
 #include "ScriptTestSupport.h"
 
-#include "script/ScriptEngine.h"
-
 #include <gtest/gtest.h>
 
 std::atomic<int> CountedObject::s_alive { 0 };
@@ -82,7 +80,7 @@ namespace {
 class EngineShutdown : public ::testing::Environment
 {
 public:
-    void TearDown() override { ScriptEngine::instance().shutDown(); }
+    void TearDown() override { testScriptEngine().shutDown(); }
 };
 
 const auto* const engineShutdown = ::testing::AddGlobalTestEnvironment(new EngineShutdown);

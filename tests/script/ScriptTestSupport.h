@@ -8,6 +8,7 @@
 #include "script/ScriptResolver.h"
 #include "script/ScriptValue.h"
 #include "support/Eventually.h"
+#include "support/TestScriptEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,7 +53,7 @@ protected:
 // A context with a TestGlobal, given the services; the test reaches the global through global().
 struct TestContext
 {
-    explicit TestContext(ScriptServices = {});
+    explicit TestContext(ScriptServices = withTestEngine());
     TestGlobal& global() { return *m_global; }
     ScriptContext& context() { return *m_context; }
     ScriptValue evaluate(std::string_view text) { return m_context->evaluate(text); }
