@@ -30,5 +30,6 @@ ScriptServices ProgramServices::scripts()
     services.engine = &scriptEngine;
     services.console = &console;
     services.refreshWatcher = &refreshWatcher;
+    services.messages = lifecycle.messages();
     return services;
 }
