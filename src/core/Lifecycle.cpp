@@ -40,9 +40,8 @@ const std::vector<JobKind> programThreads = { JobKind::UpgradeCheck, JobKind::Up
 
 }
 
-Lifecycle::Lifecycle(
-    Dispatcher* dispatcher, SingleInstanceGuard* guard, std::vector<WatchdogClient*> watchdogClients,
-    const UserMessages* messages)
+Lifecycle::Lifecycle(Dispatcher* dispatcher, SingleInstanceGuard* guard,
+    std::vector<WatchdogClient*> watchdogClients, const UserMessages* messages)
     : m_dispatcher(dispatcher)
     , m_guard(guard)
     , m_watchdogClients(std::move(watchdogClients))

@@ -12,7 +12,8 @@ ScriptJob::ScriptJob(
     ScriptJobListener* listener, ScriptContext* context, const char* text, ScriptJobType type)
     : m_listener(listener)
     , m_diagnostics(context ? context->services().diagnostics : nullptr)
-    , m_refreshWatcher(context && type == ScriptJobType::Refresh ? context->services().refreshWatcher : nullptr)
+    , m_refreshWatcher(
+          context && type == ScriptJobType::Refresh ? context->services().refreshWatcher : nullptr)
     , m_context(context)
     , m_text(text ? text : "")
     , m_type(type)

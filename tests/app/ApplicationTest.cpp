@@ -232,7 +232,8 @@ TEST(Application, TheProgramsApplicationJoinsTheLifecycleAndItsExitCommandQuits)
         BrowserList browsers { [](std::string_view) { return std::string(); } };
         NetworkSettingsHolder network;
         const HttpClient http(nullptr, nullptr, &network);
-        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http, testScriptEngine() };
+        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http,
+            testScriptEngine() };
         lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
         lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
             ASSERT_NE(services.application, nullptr);

@@ -111,7 +111,8 @@ protected:
         Process::resetForTests();
         ::chmod(m_runtime.path().c_str(), 0700);
         m_guard.acquire();
-        m_lifecycle = std::make_unique<Lifecycle>(&m_dispatcher, &m_guard, std::vector<WatchdogClient*> {}, &m_userMessages);
+        m_lifecycle = std::make_unique<Lifecycle>(
+            &m_dispatcher, &m_guard, std::vector<WatchdogClient*> {}, &m_userMessages);
         m_lifecycle->setApplicationFactory([this] {
             auto application = std::make_unique<FakeApplication>();
             m_app = application.get();

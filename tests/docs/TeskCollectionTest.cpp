@@ -70,8 +70,8 @@ protected:
         root.write("preferences.xml", "<nimbrel>\r\n" + entries + "\r\n</nimbrel>");
         settings = Settings::load(root.path());
         settings->setSavePool(&pool);
-        collection = std::make_unique<TeskCollection>(
-            &host, root.path(), settings.get(), TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool });
+        collection = std::make_unique<TeskCollection>(&host, root.path(), settings.get(),
+            TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool });
         collection->load();
     }
 
@@ -257,8 +257,8 @@ TEST_F(Collection, AnEarlierVersionsEntriesCountColumnsFromOne)
         "<nimbrel><settings><autoremove>1</autoremove></settings>"
         "<tesk><file>a.tesk</file><nx>4</nx><zx>2</zx></tesk></nimbrel>");
     settings = Settings::load(root.path());
-    collection = std::make_unique<TeskCollection>(
-        &host, root.path(), settings.get(), TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool });
+    collection = std::make_unique<TeskCollection>(&host, root.path(), settings.get(),
+        TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool });
     collection->load();
     EXPECT_EQ(collection->at(0)->layout().nx, 3);
     EXPECT_EQ(collection->at(0)->layout().zx, 1);

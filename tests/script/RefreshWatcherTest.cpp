@@ -1,5 +1,5 @@
-#include "script/RefreshTimeLimit.h"
 #include "script/RefreshWatcher.h"
+#include "script/RefreshTimeLimit.h"
 #include "script/ScriptDiagnostics.h"
 
 #include "ScriptTestSupport.h"
@@ -69,9 +69,9 @@ TEST_P(RefreshWatcherLimit, StopsOnlyARefreshJobPastTheLimitAndSaysWhy)
 
     ASSERT_TRUE(listener.waitFor(1));
     EXPECT_EQ(listener.reports()[0].value.isTrue(), !c.stopped);
-    const std::vector<std::string> expected = c.stopped
-        ? std::vector<std::string> { "stopped: the Refresh job ran longer than the scripttimeout of 1 seconds" }
-        : std::vector<std::string> {};
+    const std::string stopped = "stopped: the Refresh job ran longer than the scripttimeout of 1 seconds";
+    const std::vector<std::string> expected
+        = c.stopped ? std::vector { stopped } : std::vector<std::string> {};
     EXPECT_EQ(diagnostics.failures(), expected);
     // The context stays usable: the next job clears the stop.
     EXPECT_TRUE(context.evaluate("1 + 1 == 2").isTrue());

@@ -9,8 +9,8 @@
 #include <string_view>
 
 // A Tesk document made without a file; its script runs in its own context, in the test program's
-// engine, and reports to the script services given. Its jobs run on the pool when one is given, and wait in the queue
-// otherwise.
+// engine, and reports to the script services given. Its jobs run on the pool when one is given,
+// and wait in the queue otherwise.
 struct ScriptedTesk
 {
     ScriptedTesk() = default;
