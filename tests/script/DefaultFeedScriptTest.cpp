@@ -236,7 +236,7 @@ TEST_F(DefaultFeedScriptTest, FeedsGiveWhatTheScriptGivesWithoutEngineState)
             TestReply::ok(std::string("<item><title>Five</title></item>\0<item><title>Six</title></item>",
                 sizeof "<item><title>Five</title></item>\0<item><title>Six</title></item>" - 1)),
             "true" },
-        { "a connection closed without an answer", TestReply { "", false, 0ms }, "true" },
+        { "a connection closed without an answer", TestReply {}, "true" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
