@@ -19,7 +19,8 @@ namespace {
 using Purpose = ImageDownloadJob::Purpose;
 
 // Bytes as a picture file has them, a zero byte included: the job hands them on untouched.
-const std::string PictureBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR picture", 26);
+using namespace std::string_literals;
+const std::string PictureBytes = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR picture"s;
 
 class RecordingListener final : public ImageDownloadListener
 {
