@@ -23,3 +23,13 @@ EngineServices ProgramServices::engine() const
     services.http = &http;
     return services;
 }
+
+ScriptServices ProgramServices::scripts()
+{
+    ScriptServices services;
+    services.engine = &scriptEngine;
+    services.console = &console;
+    services.refreshWatcher = &refreshWatcher;
+    services.messages = lifecycle.messages();
+    return services;
+}

@@ -2,6 +2,9 @@
 
 #include "net/EngineServices.h"
 #include "script/DeveloperConsole.h"
+#include "script/RefreshTimeLimit.h"
+#include "script/RefreshWatcher.h"
+#include "script/ScriptServices.h"
 
 #include <atomic>
 #include <memory>
@@ -14,6 +17,7 @@ class Dispatcher;
 class DownloadCache;
 class HttpClient;
 class NetworkSettingsHolder;
+class ScriptEngine;
 class ImageStore;
 class Lifecycle;
 class Settings;
@@ -36,6 +40,8 @@ struct ProgramServices
     NetworkSettingsHolder& network;
     // Every request of the run goes through it; its requests join the lifecycle's watchdog.
     const HttpClient& http;
+    // The Tesks' scripts evaluate in it; the quit shuts it down.
+    ScriptEngine& scriptEngine;
     std::atomic<Settings*> settings { nullptr };
     DownloadCache* downloadCache { nullptr };
     ImageStore* images { nullptr };
@@ -46,10 +52,15 @@ struct ProgramServices
     std::atomic<TeskCollection*> collection { nullptr };
     // Where the Tesks' trace and alert write in developer mode.
     DeveloperConsole console {};
+    // The Refresh jobs' time limit the preferences load and store, and what enforces it.
+    RefreshTimeLimit refreshTimeLimit {};
+    RefreshWatcher refreshWatcher { refreshTimeLimit };
 
     // The lifecycle's application factory: the program's Application, recorded above, with
     // nothing joined yet.
     std::unique_ptr<ApplicationControl> makeApplication();
     // The workers, the cache and the image store, as the documents and the collection take them.
     EngineServices engine() const;
+    // What the Tesks' scripts report to and are limited by.
+    ScriptServices scripts();
 };

@@ -18,7 +18,7 @@
 
 void openSettings(ProgramServices& services)
 {
-    const SettingsHolders holders { &services.browsers, &services.network };
+    const SettingsHolders holders { &services.browsers, &services.network, &services.refreshTimeLimit };
     Settings* settings = Settings::load(services.lifecycle.rootFolder(), holders).release();
     settings->setSavePool(services.lifecycle.jobPool());
     services.settings = settings;
@@ -51,7 +51,7 @@ void openCollection(ProgramServices& services, std::function<CollectionHost*(App
             : new ApplicationCollectionHost(*application, &services.dispatcher, services.browsers);
     Settings* settings = services.settings;
     auto* collection = new TeskCollection(host, services.lifecycle.rootFolder(), settings,
-        TeskScriptRuntime::factory(ScriptServices { .console = &services.console }), services.engine());
+        TeskScriptRuntime::factory(services.scripts()), services.engine());
     services.collection = collection;
     if (application) {
         application->hooks().stopAllRefreshes = [collection] { collection->cancelAll(); };

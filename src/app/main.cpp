@@ -61,10 +61,10 @@ bool showsWindows()
     return platform != "offscreen" && platform != "minimal";
 }
 
-// Messages to the user show in a message box on the user-interface thread, when there are windows.
-void installMessageBox(Dispatcher& dispatcher)
+// Messages to the user show in a message box on the user-interface thread.
+UserMessages::MessageBox messageBox(Dispatcher& dispatcher)
 {
-    setMessageBoxHandler([&dispatcher](std::string_view caption, std::string_view text) {
+    return [&dispatcher](std::string_view caption, std::string_view text) {
         runOnUserInterfaceThread(
             &dispatcher,
             [caption, text] {
@@ -73,7 +73,7 @@ void installMessageBox(Dispatcher& dispatcher)
                 box.exec();
             },
             Handover::Wait);
-    });
+    };
 }
 
 // The ApplicationWindows start step: the desktop's windows and the tray, when there is a display.
@@ -137,7 +137,7 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     lifecycle.addStartStep(StartStep::ApplicationWindows, [&services] { openWindows(services); });
     lifecycle.addStartStep(StartStep::Collection, [&services] { openTesks(services); });
     lifecycle.addQuitStep(QuitStep::CloseSettings, [&services] { closeSettings(services); });
-    lifecycle.addQuitStep(QuitStep::BeforeExit, [] { ScriptEngine::instance().shutDown(); });
+    lifecycle.addQuitStep(QuitStep::BeforeExit, [&services] { services.scriptEngine.shutDown(); });
 }
 
 // Ends the process when the loop has ended. Everything built here lives until then: the function
@@ -162,11 +162,12 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     HttpWatch httpWatch;
     NetworkSettingsHolder network;
     const HttpClient http(&httpWatch, nullptr, &network);
-    Lifecycle lifecycle(&dispatcher, &guard, { &httpWatch });
+    // With windows, the user sees the start's messages and the scripts' alerts in a box.
+    const UserMessages messages = showsWindows() ? UserMessages(messageBox(dispatcher)) : UserMessages();
+    Lifecycle lifecycle(&dispatcher, &guard, { &httpWatch }, &messages);
     BrowserList browsers;
-    ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http };
-    if (showsWindows())
-        installMessageBox(dispatcher);
+    ScriptEngine scriptEngine;
+    ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http, scriptEngine };
 
     // Signals are taken before the instance can be reached: whoever finds its socket may
     // already end it with SIGTERM, and then the quit sequence runs as soon as the loop does.

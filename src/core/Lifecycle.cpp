@@ -41,11 +41,21 @@ const std::vector<JobKind> programThreads = { JobKind::UpgradeCheck, JobKind::Up
 }
 
 Lifecycle::Lifecycle(
-    Dispatcher* dispatcher, SingleInstanceGuard* guard, std::vector<WatchdogClient*> watchdogClients)
+    Dispatcher* dispatcher, SingleInstanceGuard* guard, std::vector<WatchdogClient*> watchdogClients,
+    const UserMessages* messages)
     : m_dispatcher(dispatcher)
     , m_guard(guard)
     , m_watchdogClients(std::move(watchdogClients))
+    , m_messages(messages)
 { }
+
+void Lifecycle::showMessage(std::string_view caption, std::string_view text) const
+{
+    if (m_messages)
+        m_messages->show(caption, text);
+    else
+        UserMessages().show(caption, text);
+}
 
 Lifecycle::~Lifecycle()
 {

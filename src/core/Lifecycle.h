@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ApplicationControl;
@@ -15,6 +16,7 @@ class JobPool;
 class RequestWatchdog;
 class SingleInstanceGuard;
 class Ticker;
+class UserMessages;
 class WatchdogClient;
 class Workers;
 
@@ -67,8 +69,10 @@ public:
     // The dispatcher carries the quit's second phase and the relaunch's release of the guard to
     // the user-interface thread; without one (a test) they run on the caller. The guard is
     // released by the quit. Both must outlive the lifecycle. The watchdog clients join the
-    // request watchdog when it starts.
-    Lifecycle(Dispatcher*, SingleInstanceGuard*, std::vector<WatchdogClient*> watchdogClients = {});
+    // request watchdog when it starts. What the start cannot do is told through the messages
+    // (null: standard error only), which outlive the lifecycle.
+    Lifecycle(Dispatcher*, SingleInstanceGuard*, std::vector<WatchdogClient*> watchdogClients = {},
+        const UserMessages* messages = nullptr);
     // Stops the workers first (the Application ticks on them), then frees what start built.
     ~Lifecycle();
     Lifecycle(const Lifecycle&) = delete;
@@ -111,16 +115,20 @@ public:
     // The installation folder ("RootDir"), without a trailing "/"; read by start.
     const std::string& rootFolder() const { return m_rootFolder; }
     void setRootFolder(std::string folder);
+    // The run's messages to the user, as given; null when none was.
+    const UserMessages* messages() const { return m_messages; }
 
 private:
     void runStartSteps(StartStep step);
     void runQuitSteps(QuitStep step);
     StartOutcome startInstaller(int mode);
     void startApplication(JobPool* pool, Ticker* ticker);
+    void showMessage(std::string_view caption, std::string_view text) const;
 
     Dispatcher* m_dispatcher;
     SingleInstanceGuard* m_guard;
     std::vector<WatchdogClient*> m_watchdogClients;
+    const UserMessages* m_messages;
 
     mutable std::mutex m_stepsMutex;
     std::map<StartStep, std::vector<std::function<void()>>> m_startSteps;

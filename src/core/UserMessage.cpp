@@ -1,21 +1,7 @@
 #include "core/UserMessage.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
-
-namespace {
-
-std::mutex s_mutex;
-MessageBoxHandler s_handler;
-
-}
-
-void setMessageBoxHandler(MessageBoxHandler handler)
-{
-    std::lock_guard guard(s_mutex);
-    s_handler = std::move(handler);
-}
 
 void notice(std::string_view text)
 {
@@ -26,7 +12,7 @@ void notice(std::string_view text)
     std::fflush(stderr);
 }
 
-void showMessage(std::string_view caption, std::string_view text)
+void UserMessages::show(std::string_view caption, std::string_view text) const
 {
     std::string line;
     if (caption != "Nimbrel") {
@@ -35,12 +21,6 @@ void showMessage(std::string_view caption, std::string_view text)
     }
     line += text;
     notice(line);
-    MessageBoxHandler handler;
-    {
-        std::lock_guard guard(s_mutex);
-        handler = s_handler;
-    }
-    if (!handler)
-        return;
-    handler(caption, text);
+    if (m_box)
+        m_box(caption, text);
 }

@@ -118,14 +118,16 @@ std::unique_ptr<Settings> Settings::loadFile(std::string path, SettingsHolders h
     const MarkupNode* keys = section(settings->root(), TagId::settings);
     settings->m_earlierVersion = keys && keys->find(TagId::autoremove);
 
-    // The process-wide holders take their values now; the others keep the file's values for
+    // The run's holders take their values now; the others keep the file's values for
     // the case that their holder never exists in this process.
     NetworkSettings network = holders.network ? holders.network->current() : NetworkSettings {};
     settings->readNetworkKeys(network);
     settings->m_fileNetwork = network;
     if (holders.network)
         holders.network->setCurrent(std::move(network));
-    RefreshTimeLimit::setSeconds(refreshTimeLimit(keys));
+    settings->m_fileRefreshTimeLimit = refreshTimeLimit(keys);
+    if (holders.refreshTimeLimit)
+        holders.refreshTimeLimit->setSeconds(settings->m_fileRefreshTimeLimit);
     if (const MarkupNode* keys = section(settings->root(), TagId::settings)) {
         Process::developer = keys->boolAt(false, TagId::developer);
         if (std::optional<std::string_view> command = keys->valueAt(TagId::browsercommand)) {
@@ -260,7 +262,8 @@ void writeInterfaceSection(
 
 // The <settings> section: the program's, the collection's and the network's values.
 void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& application,
-    const CollectionSettings& collection, const NetworkSettings& network, std::string_view browserCommand)
+    const CollectionSettings& collection, const NetworkSettings& network, std::string_view browserCommand,
+    uint32_t refreshTimeLimit)
 {
     writer.openElement(1, "settings");
     if (Process::developer)
@@ -276,7 +279,7 @@ void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& appli
     writer.writeUnsignedElement(2, "lastnbupgrade", application.lastNbUpgrade);
     writer.writeUnsignedElement(2, "lasttupgrade", application.lastTeskUpgrade);
     writer.writeUnsignedElement(2, "timeout", network.timeout);
-    writer.writeUnsignedElement(2, "scripttimeout", RefreshTimeLimit::seconds());
+    writer.writeUnsignedElement(2, "scripttimeout", refreshTimeLimit);
     writer.writeUnsignedElement(2, "today", application.today);
     writer.writeUnsignedElement(2, "firstrun", application.firstRun);
     writer.writeBoolElement(2, "desktopnotify", application.desktopNotify);
@@ -318,7 +321,8 @@ bool Settings::save()
     writeInterfaceSection(writer, application, collection);
 
     writeSettingsSection(writer, application, collection, network,
-        m_holders.browsers ? m_holders.browsers->settingValue() : m_fileBrowserCommand);
+        m_holders.browsers ? m_holders.browsers->settingValue() : m_fileBrowserCommand,
+        m_holders.refreshTimeLimit ? m_holders.refreshTimeLimit->seconds() : m_fileRefreshTimeLimit);
 
     if (m_entries)
         m_entries->writeEntries(writer, 1);

@@ -4,6 +4,7 @@
 #include "docs/StateStore.h"
 #include "net/NetworkSettings.h"
 #include "prefs/ApplicationSettings.h"
+#include "script/RefreshTimeLimit.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,7 @@ struct SettingsHolders
 {
     BrowserList* browsers { nullptr };
     NetworkSettingsHolder* network { nullptr };
+    RefreshTimeLimit* refreshTimeLimit { nullptr };
 };
 
 // The preferences file: read once at start, written at the next whole minute after a change
@@ -59,6 +61,8 @@ public:
     void readCollectionKeys(CollectionSettings&) const override;
     // The connection settings as load read them (over the network holder's earlier values).
     const NetworkSettings& fileNetwork() const { return m_fileNetwork; }
+    // The Refresh jobs' time limit in seconds ("scripttimeout") as load read it.
+    uint32_t fileRefreshTimeLimit() const { return m_fileRefreshTimeLimit; }
 
     // The values of the keys the Application reads, as load found them. Those whose holder
     // does not exist yet (the main window's origin, the skin, the upgrade choices) live here
@@ -128,4 +132,5 @@ private:
     SettingsHolders m_holders;
     std::string m_fileBrowserCommand;
     NetworkSettings m_fileNetwork;
+    uint32_t m_fileRefreshTimeLimit { RefreshTimeLimit::defaultSeconds };
 };

@@ -102,7 +102,7 @@ int FolderRun::run()
     // The engine ends every context on its own thread; the documents are left to the process's
     // end, which follows at once.
     m_diagnostics.forgetAll();
-    RunnerEnvironment::shutDown();
+    environment.shutDown();
     for (FolderTesk& tesk : tesks)
         (void)tesk.document.release();
     return exitCode;
@@ -173,7 +173,7 @@ FolderRun::RunningTesks FolderRun::loadTesks(
     RunningTesks running;
     for (FolderTesk& tesk : tesks) {
         tesk.document->setCollection(&environment.collection());
-        TeskScriptRuntime::attachTo(*tesk.document, m_diagnostics.scriptServices());
+        TeskScriptRuntime::attachTo(*tesk.document, environment.scriptServices(&m_diagnostics));
         tesk.loaded = tesk.document->loadFile(folder);
         if (!tesk.loaded)
             continue;

@@ -4,7 +4,6 @@
 #include "runner/RunnerReport.h"
 #include "runner/ScriptLines.h"
 #include "script/ScriptDiagnostics.h"
-#include "script/ScriptServices.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +42,6 @@ public:
     explicit RunnerDiagnostics(std::FILE* errors);
 
     // What the run's script runtimes are made with: this object as their diagnostics.
-    ScriptServices scriptServices() { return { this, nullptr }; }
     // Before the Tesk's first job is queued.
     void add(RunnerTesk&);
 

@@ -30,6 +30,7 @@ std::vector<JobKind> runnerThreads(int scriptThreads)
 RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings, HttpFailureSink* failures)
     : m_network(settings ? settings->fileNetwork() : NetworkSettings {})
     , m_http(&m_httpWatch, failures, &m_network)
+    , m_refreshTimeLimit(settings ? settings->fileRefreshTimeLimit() : RefreshTimeLimit::defaultSeconds)
     , m_workers(std::make_unique<Workers>(
           runnerThreads(scriptThreads), std::vector<WatchdogClient*> { &m_httpWatch }))
 {
@@ -56,6 +57,15 @@ EngineServices RunnerEnvironment::services() const
     return services;
 }
 
+ScriptServices RunnerEnvironment::scriptServices(ScriptDiagnostics* diagnostics)
+{
+    ScriptServices services;
+    services.engine = &m_scriptEngine;
+    services.diagnostics = diagnostics;
+    services.refreshWatcher = &m_refreshWatcher;
+    return services;
+}
+
 bool RunnerEnvironment::useProxy(const std::string& address)
 {
     UrlParts parts;
@@ -79,7 +89,7 @@ void RunnerEnvironment::shutDown()
 {
     Process::closing = true;
     Process::shuttingDown = true;
-    ScriptEngine::instance().shutDown();
+    m_scriptEngine.shutDown();
 }
 
 long peakResidentKb()

@@ -8,8 +8,13 @@
 #include "net/HttpClient.h"
 #include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
+#include "script/RefreshTimeLimit.h"
+#include "script/RefreshWatcher.h"
+#include "script/ScriptEngine.h"
+#include "script/ScriptServices.h"
 
 class HttpFailureSink;
+class ScriptDiagnostics;
 class Settings;
 class TeskCollection;
 class Workers;
@@ -34,19 +39,27 @@ public:
     // address names no host.
     bool useProxy(const std::string& address);
 
-    // Ends the script engine (every context on its own thread) before the process exits.
-    static void shutDown();
+    // Ends the run's script engine (every context on its own thread) before the process exits.
+    void shutDown();
 
     // Documents join it with setCollection; it must outlive them.
     TeskCollection& collection() { return *m_collection; }
     // What the run's documents are made with: the pool, the watchdog and the HTTP client, no
     // ticker, no cache.
     EngineServices services() const;
+    // What the run's scripts are given: its engine, the diagnostics (which outlive the
+    // environment) and the watcher of the preferences file's time limit of Refresh jobs.
+    ScriptServices scriptServices(ScriptDiagnostics*);
 
 private:
+    // Destroyed last, after the workers whose jobs evaluate in it.
+    ScriptEngine m_scriptEngine;
     HttpWatch m_httpWatch;
     NetworkSettingsHolder m_network;
     HttpClient m_http;
+    RefreshTimeLimit m_refreshTimeLimit;
+    // Outlives the workers: their last jobs unwatch themselves.
+    RefreshWatcher m_refreshWatcher { m_refreshTimeLimit };
     std::unique_ptr<Workers> m_workers;
     std::unique_ptr<TeskCollection> m_collection;
 };

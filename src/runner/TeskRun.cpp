@@ -66,13 +66,13 @@ int TeskRun::run()
     if (m_options.proxy && !environment.useProxy(*m_options.proxy)) {
         std::fprintf(m_errors, "nimbrel-tesk: the proxy address %s names no host\n",
             hidePassword(*m_options.proxy).c_str());
-        RunnerEnvironment::shutDown();
+        environment.shutDown();
         return 2;
     }
     const MarkupNode* entry = state ? state->entryFor(fileName) : nullptr;
     std::unique_ptr<TeskDocument> document = openDocument(folder, fileName, state.get(), entry, environment);
     if (!document) {
-        RunnerEnvironment::shutDown();
+        environment.shutDown();
         return 2;
     }
     document->setShownWithoutTile(entry ? entry->boolAt(true, TagId::visible) : true);
@@ -94,7 +94,7 @@ int TeskRun::run()
     // The document goes before the engine ends: its context ends on its own engine thread.
     m_diagnostics.forgetAll();
     document.reset();
-    RunnerEnvironment::shutDown();
+    environment.shutDown();
     return exitCode;
 }
 
@@ -122,7 +122,7 @@ std::unique_ptr<TeskDocument> TeskRun::openDocument(const std::string& folder, c
     if (!document)
         document = std::make_unique<TeskDocument>(fileName, environment.services());
     document->setCollection(&environment.collection());
-    TeskScriptRuntime::attachTo(*document, m_diagnostics.scriptServices());
+    TeskScriptRuntime::attachTo(*document, environment.scriptServices(&m_diagnostics));
     if (document->loadFile(folder))
         return document;
     std::fprintf(m_errors, "nimbrel-tesk: %s holds no Tesk (no markup element)\n", m_options.path.c_str());

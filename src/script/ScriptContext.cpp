@@ -4,7 +4,6 @@
 #include "script/NativeScript.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptEngine.h"
-#include "script/ScriptMemoryBound.h"
 #include "script/ScriptObject.h"
 #include "script/ScriptValueConversion.h"
 
@@ -87,7 +86,7 @@ struct EngineCallbacks
         // Checked at every interrupt while a script runs: after each collection (see
         // collected) and each throttle period, so a script that keeps allocating is seen soon.
         if (context->m_heapExhausted.exchange(false)
-            || (context->m_scriptSince && memoryHeld(cx) > ScriptMemoryBound::bytes())) {
+            || (context->m_scriptSince && memoryHeld(cx) > context->m_services.memoryBound.bytes())) {
             JS_ReportOutOfMemory(cx);
             return false;
         }
@@ -382,7 +381,9 @@ void ScriptContext::engineLoop()
 
 bool ScriptContext::createEngineState()
 {
-    ScriptEngine& engine = ScriptEngine::instance();
+    if (!m_services.engine)
+        return false;
+    ScriptEngine& engine = *m_services.engine;
     // Registered before the engine context exists: the parent runtime must outlive it.
     if (!engine.start() || !engine.registerContext(*this))
         return false;
@@ -438,7 +439,7 @@ void ScriptContext::destroyEngineState()
         m_engineContext = nullptr;
     }
     JS_DestroyContext(cx);
-    ScriptEngine::instance().unregisterContext(*this);
+    m_services.engine->unregisterContext(*this);
 }
 
 void ScriptContext::scriptEntered()
@@ -449,7 +450,7 @@ void ScriptContext::scriptEntered()
     m_heapExhausted = false;
     m_throttleDue = false;
     m_scriptSince = steadyMilliseconds();
-    ScriptEngine::instance().scriptStarted();
+    m_services.engine->scriptStarted();
 }
 
 void ScriptContext::scriptLeft()

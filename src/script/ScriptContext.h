@@ -49,7 +49,8 @@ public:
     static constexpr std::chrono::milliseconds throttleSleep { 10 };
 
     // The global is a TeskObject for a Tesk; tests and tools may give any global script object.
-    // The scripts here report to the services' diagnostics and console.
+    // The scripts here evaluate in the services' engine and report to their diagnostics and
+    // console.
     explicit ScriptContext(std::unique_ptr<ScriptObject> global, ScriptServices services = {});
     // Closes the context.
     ~ScriptContext();

@@ -7,7 +7,9 @@
 #include <jsapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -20,10 +22,12 @@ constexpr auto shutdownPatience = std::chrono::seconds(20);
 
 }
 
-ScriptEngine& ScriptEngine::instance()
+ScriptEngine::ScriptEngine()
 {
-    static ScriptEngine engine;
-    return engine;
+    // The library cannot start again once shut down, nor serve two owners.
+    static std::atomic<bool> made { false };
+    if (made.exchange(true))
+        throw std::logic_error("the script engine is made once per process");
 }
 
 ScriptEngine::~ScriptEngine()

@@ -10,26 +10,28 @@ struct JSContext;
 struct JSRuntime;
 class ScriptContext;
 
-// The engine's process-wide state. The engine starts on first use, on a thread of its own:
-// JS_Init, then the parent runtime that every Tesk context is a child of (so the engine's
-// immutable data is shared). That thread then watches the contexts whose scripts run and asks
-// each one that has run for a throttle period without pause to yield (see ScriptContext).
+// The script engine of a run. It starts on first use, on a thread of its own: JS_Init, then the
+// parent runtime that every Tesk context is a child of (so the engine's immutable data is
+// shared). That thread then watches the contexts whose scripts run and asks each one that has
+// run for a throttle period without pause to yield (see ScriptContext).
 //
 // shutDown runs before the process exits, after the Tesks are gone: it stops the engine state
 // of every context still alive on that context's own engine thread, then destroys the parent
-// runtime and calls JS_ShutDown. The engine cannot start again afterwards. The instance's
-// destructor shuts down too, for a process that forgets to.
+// runtime and calls JS_ShutDown. The engine cannot start again afterwards. The destructor shuts
+// down too, for a run that forgets to.
 //
-// One per process, reached through instance(): the engine library itself is process-wide
-// (JS_Init and JS_ShutDown once per process, never again after), so a second object could
-// neither start nor stop anything of its own.
+// The entry points build it and hand it to the contexts through their ScriptServices; it
+// outlives them. The engine library itself is process-wide (JS_Init and JS_ShutDown once per
+// process, never again after), so only one ScriptEngine may ever be made in a process: a second
+// one throws std::logic_error rather than start the library twice.
 class ScriptEngine
 {
 public:
     static constexpr std::chrono::milliseconds throttlePeriod { 40 };
 
-    static ScriptEngine& instance();
-
+    // Throws std::logic_error when the process has made one before.
+    ScriptEngine();
+    ~ScriptEngine();
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;
 
@@ -54,9 +56,6 @@ public:
 
 private:
     enum class State { Stopped, Starting, Running, Failed, ShuttingDown, ShutDown };
-
-    ScriptEngine() = default;
-    ~ScriptEngine();
 
     void run();
 

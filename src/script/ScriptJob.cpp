@@ -1,7 +1,7 @@
 #include "script/ScriptJob.h"
 
 #include "core/Process.h"
-#include "script/RefreshTimeLimit.h"
+#include "script/RefreshWatcher.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/ScriptValue.h"
@@ -12,6 +12,7 @@ ScriptJob::ScriptJob(
     ScriptJobListener* listener, ScriptContext* context, const char* text, ScriptJobType type)
     : m_listener(listener)
     , m_diagnostics(context ? context->services().diagnostics : nullptr)
+    , m_refreshWatcher(context && type == ScriptJobType::Refresh ? context->services().refreshWatcher : nullptr)
     , m_context(context)
     , m_text(text ? text : "")
     , m_type(type)
@@ -39,11 +40,11 @@ void ScriptJob::run()
     if (!Process::shuttingDown) {
         m_startTime = static_cast<uint32_t>(std::time(nullptr));
         m_evaluating = true;
-        if (m_type == ScriptJobType::Refresh)
-            RefreshTimeLimit::watch(*this, m_listener);
+        if (m_refreshWatcher)
+            m_refreshWatcher->watch(*this, m_listener);
         result = context->evaluate(m_text, ScriptStart::Job, &m_cancelled);
-        if (m_type == ScriptJobType::Refresh)
-            RefreshTimeLimit::unwatch(*this);
+        if (m_refreshWatcher)
+            m_refreshWatcher->unwatch(*this);
         m_evaluating = false;
     }
     tell(result);

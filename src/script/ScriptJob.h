@@ -8,6 +8,7 @@
 #include <mutex>
 
 class ScriptContext;
+class RefreshWatcher;
 class ScriptDiagnostics;
 class ScriptValue;
 
@@ -47,6 +48,8 @@ private:
     ScriptJobListener* m_listener;
     // The context's, kept for a job that ends after it was detached.
     ScriptDiagnostics* m_diagnostics;
+    // The context's: what stops a Refresh job that runs past the run's limit (null: nothing).
+    RefreshWatcher* m_refreshWatcher;
     // Held while the job counts itself in and while it is detached.
     std::mutex m_startMutex;
     std::atomic<ScriptContext*> m_context;

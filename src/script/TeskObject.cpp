@@ -140,7 +140,8 @@ bool TeskObject::alert(ScriptCall& call)
     }
     // The script waits until the box is dismissed; the box itself lives on the user-interface
     // thread.
-    showMessage("TeskScript - alert", call.argument(0).text());
+    const UserMessages* messages = call.context().services().messages;
+    (messages ? *messages : UserMessages()).show("TeskScript - alert", call.argument(0).text());
     DeveloperConsole::write(call.context().services().console, call.argument(0).text());
     call.setResult(ScriptValue::boolean(true));
     return true;

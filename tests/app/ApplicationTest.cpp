@@ -17,6 +17,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
+#include "support/TestScriptEngine.h"
 
 #include <QCoreApplication>
 
@@ -231,7 +232,7 @@ TEST(Application, TheProgramsApplicationJoinsTheLifecycleAndItsExitCommandQuits)
         BrowserList browsers { [](std::string_view) { return std::string(); } };
         NetworkSettingsHolder network;
         const HttpClient http(nullptr, nullptr, &network);
-        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http };
+        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http, testScriptEngine() };
         lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
         lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
             ASSERT_NE(services.application, nullptr);

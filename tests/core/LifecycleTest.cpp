@@ -111,23 +111,19 @@ protected:
         Process::resetForTests();
         ::chmod(m_runtime.path().c_str(), 0700);
         m_guard.acquire();
-        m_lifecycle = std::make_unique<Lifecycle>(&m_dispatcher, &m_guard);
+        m_lifecycle = std::make_unique<Lifecycle>(&m_dispatcher, &m_guard, std::vector<WatchdogClient*> {}, &m_userMessages);
         m_lifecycle->setApplicationFactory([this] {
             auto application = std::make_unique<FakeApplication>();
             m_app = application.get();
             return application;
         });
         setCommandLineArguments({});
-        setMessageBoxHandler([this](std::string_view caption, std::string_view text) {
-            m_messages.push_back(std::string(caption) + ": " + std::string(text));
-        });
         m_originalFolder = std::filesystem::current_path();
     }
     void TearDown() override
     {
         std::filesystem::current_path(m_originalFolder);
         m_lifecycle.reset();
-        setMessageBoxHandler(nullptr);
         Process::resetForTests();
     }
 
@@ -165,6 +161,10 @@ protected:
     std::vector<std::string> m_arguments;
     std::vector<char*> m_argumentPointers;
     std::vector<std::string> m_messages;
+    // What the lifecycle shows the user, recorded instead.
+    const UserMessages m_userMessages { [this](std::string_view caption, std::string_view text) {
+        m_messages.push_back(std::string(caption) + ": " + std::string(text));
+    } };
     std::filesystem::path m_originalFolder;
 };
 

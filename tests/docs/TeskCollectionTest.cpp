@@ -2,6 +2,7 @@
 #include "support/Eventually.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
+#include "support/TestScriptEngine.h"
 
 #include "core/Files.h"
 #include "core/JobPool.h"
@@ -70,7 +71,7 @@ protected:
         settings = Settings::load(root.path());
         settings->setSavePool(&pool);
         collection = std::make_unique<TeskCollection>(
-            &host, root.path(), settings.get(), TeskScriptRuntime::factory(), EngineServices { &pool });
+            &host, root.path(), settings.get(), TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool });
         collection->load();
     }
 
@@ -257,7 +258,7 @@ TEST_F(Collection, AnEarlierVersionsEntriesCountColumnsFromOne)
         "<tesk><file>a.tesk</file><nx>4</nx><zx>2</zx></tesk></nimbrel>");
     settings = Settings::load(root.path());
     collection = std::make_unique<TeskCollection>(
-        &host, root.path(), settings.get(), TeskScriptRuntime::factory(), EngineServices { &pool });
+        &host, root.path(), settings.get(), TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool });
     collection->load();
     EXPECT_EQ(collection->at(0)->layout().nx, 3);
     EXPECT_EQ(collection->at(0)->layout().zx, 1);
@@ -388,7 +389,7 @@ protected:
         root.write("preferences.xml", "<nimbrel>\r\n</nimbrel>");
         settings = Settings::load(root.path());
         collection = std::make_unique<TeskCollection>(&host, root.path(), settings.get(),
-            TeskScriptRuntime::factory(), EngineServices { &pool, &ticker });
+            TeskScriptRuntime::factory(withTestEngine()), EngineServices { &pool, &ticker });
         collection->load();
         TeskDocument& document = *collection->at(0);
         EXPECT_TRUE(eventually([&] { return !document.hasQueuedScriptJobs(); }));

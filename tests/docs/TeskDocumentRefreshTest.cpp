@@ -2,6 +2,7 @@
 #include "support/Eventually.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
+#include "support/TestScriptEngine.h"
 
 #include "core/JobPool.h"
 #include "core/Process.h"
@@ -61,7 +62,7 @@ protected:
             "<teskscript><![CDATA["
                 + script + "]]></teskscript></tesk>");
         document = std::make_unique<TeskDocument>("t.tesk", EngineServices { &pool });
-        runtime = &TeskScriptRuntime::attachTo(*document);
+        runtime = &TeskScriptRuntime::attachTo(*document, withTestEngine());
         document->setCollection(&collection);
         document->setTile(&tile);
         ASSERT_TRUE(document->loadFile(collection.teskFolder()));

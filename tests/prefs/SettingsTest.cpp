@@ -108,7 +108,6 @@ const std::string FullFile = "<nimbrel>\r\n"
 void resetProcessWideValues()
 {
     Process::resetForTests();
-    RefreshTimeLimit::setSeconds(RefreshTimeLimit::defaultSeconds);
 }
 
 // The Application's side of the settings: keeps the stored values it is given and, at a save,
@@ -143,7 +142,7 @@ protected:
     ~SettingsFile() override { resetProcessWideValues(); }
 
     std::string path() const { return folder.file("preferences.xml"); }
-    SettingsHolders holders() { return { &browsers, &network }; }
+    SettingsHolders holders() { return { &browsers, &network, &refreshTimeLimit }; }
     std::unique_ptr<Settings> loadWith(const std::string& content)
     {
         writeFile(path(), content);
@@ -153,6 +152,7 @@ protected:
     TemporaryFolder folder;
     BrowserList browsers { [](std::string_view) { return std::string(); } };
     NetworkSettingsHolder network;
+    RefreshTimeLimit refreshTimeLimit { 7 };
 };
 
 TEST_F(SettingsFile, WithoutAFileEveryValueHasItsDefault)
@@ -173,6 +173,7 @@ TEST_F(SettingsFile, WithoutAFileEveryValueHasItsDefault)
     const NetworkSettings connection = network.current();
     EXPECT_EQ(connection.timeout, 15u);
     EXPECT_EQ(connection.mode, ConnectionMode::Direct);
+    EXPECT_EQ(refreshTimeLimit.seconds(), 120u);
     CollectionSettings collection;
     settings->readCollectionKeys(collection);
     EXPECT_EQ(collection.autoRemoveDays, 1);
@@ -281,11 +282,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsKey,
         KeyCase { "settings", "timeout", "300", [](A, N n, C) { return n.timeout; }, 300 },
         KeyCase { "settings", "timeout", "4", [](A, N n, C) { return n.timeout; }, 15 },
         KeyCase { "settings", "timeout", "5", [](A, N n, C) { return n.timeout; }, 5 },
-        KeyCase { "settings", "scripttimeout", "0", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 0 },
-        KeyCase { "settings", "scripttimeout", "86400", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 86400 },
-        KeyCase { "settings", "scripttimeout", "86401", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 120 },
-        KeyCase { "settings", "scripttimeout", "-5", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 120 },
-        KeyCase { "settings", "scripttimeout", "30", [](A, N, C) { return RefreshTimeLimit::seconds(); }, 30 },
         KeyCase { "settings", "scriptthreads", "0", [](A a, N, C) { return a.scriptThreads; }, 4 },
         KeyCase { "settings", "scriptthreads", "10", [](A a, N, C) { return a.scriptThreads; }, 10 },
         KeyCase { "settings", "scriptthreads", "11", [](A a, N, C) { return a.scriptThreads; }, 4 },
@@ -416,6 +412,45 @@ TEST_F(SettingsFile, TheNetworkSettingsAreTheHoldersAtSavingAndTheFilesWithoutAH
     EXPECT_NE(readFile(path()).find("<timeout>90</timeout>"), std::string::npos);
     EXPECT_EQ(readFile(path()).find("proxaddr"), std::string::npos);
 }
+
+TEST_F(SettingsFile, TheRefreshTimeLimitIsTheHoldersAtSavingAndTheFilesWithoutAHolder)
+{
+    writeFile(path(), "<nimbrel><settings><scripttimeout>45</scripttimeout></settings></nimbrel>");
+    {
+        auto withoutHolder = Settings::load(folder.path());
+        EXPECT_EQ(refreshTimeLimit.seconds(), 7u);
+        EXPECT_EQ(withoutHolder->fileRefreshTimeLimit(), 45u);
+        ASSERT_TRUE(withoutHolder->save());
+    }
+    EXPECT_NE(readFile(path()).find("<scripttimeout>45</scripttimeout>"), std::string::npos);
+
+    auto settings = Settings::load(folder.path(), holders());
+    EXPECT_EQ(refreshTimeLimit.seconds(), 45u);
+    refreshTimeLimit.setSeconds(0);
+    ASSERT_TRUE(settings->save());
+    EXPECT_NE(readFile(path()).find("<scripttimeout>0</scripttimeout>"), std::string::npos);
+}
+
+// The "scripttimeout" key: seconds up to a day, 0 for no limit, the default otherwise.
+class ScriptTimeoutKey : public testing::TestWithParam<std::pair<const char*, uint32_t>>
+{
+};
+
+TEST_P(ScriptTimeoutKey, ReadsWithinItsRange)
+{
+    const auto& [value, expected] = GetParam();
+    TemporaryFolder folder;
+    writeFile(folder.file("preferences.xml"),
+        std::string("<nimbrel><settings><scripttimeout>") + value + "</scripttimeout></settings></nimbrel>");
+    RefreshTimeLimit limit { 7 };
+    auto settings = Settings::load(folder.path(), { .refreshTimeLimit = &limit });
+    EXPECT_EQ(limit.seconds(), expected);
+    EXPECT_EQ(settings->fileRefreshTimeLimit(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptTimeoutKey,
+    testing::Values(std::pair { "0", 0u }, std::pair { "86400", 86400u }, std::pair { "86401", 120u },
+        std::pair { "-5", 120u }, std::pair { "30", 30u }, std::pair { "", 120u }));
 
 TEST_F(SettingsFile, ValuesHoldingMarkupCharactersReadBackExactly)
 {

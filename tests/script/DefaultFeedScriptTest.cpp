@@ -32,6 +32,7 @@
 #include "script/TeskScriptRuntime.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
 
 namespace {
@@ -152,10 +153,10 @@ protected:
         ASSERT_TRUE(m_folder.write("engine.tesk", teskFile(locations, true)));
         m_native = std::make_unique<TeskDocument>(
             "native.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
-        TeskScriptRuntime::attachTo(*m_native, { &m_recorder });
+        TeskScriptRuntime::attachTo(*m_native, withTestEngine({ .diagnostics = &m_recorder }));
         m_engine = std::make_unique<TeskDocument>(
             "engine.tesk", EngineServices { .jobPool = &m_pool, .http = &m_http });
-        TeskScriptRuntime::attachTo(*m_engine, { &m_recorder });
+        TeskScriptRuntime::attachTo(*m_engine, withTestEngine({ .diagnostics = &m_recorder }));
         ASSERT_TRUE(m_native->loadFile(m_folder.path() + "/"));
         ASSERT_TRUE(m_engine->loadFile(m_folder.path() + "/"));
         ASSERT_FALSE(m_native->hasOwnScript());

@@ -14,6 +14,7 @@
 #include "support/DocumentItems.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(DefaultScriptFeed, ATeskWithoutScriptFillsItselfFromItsContentSource)
 
     auto document
         = std::make_unique<TeskDocument>("feed.tesk", EngineServices { .jobPool = &pool, .http = &http });
-    TeskScriptRuntime::attachTo(*document);
+    TeskScriptRuntime::attachTo(*document, withTestEngine());
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();
     ASSERT_TRUE(refresh(*document));

@@ -10,7 +10,6 @@
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
 #include "prefs/Settings.h"
-#include "script/ScriptEngine.h"
 #include "script/TeskObject.h"
 #include "script/TeskScriptRuntime.h"
 #include "support/DocumentItems.h"
@@ -70,7 +69,7 @@ TEST(HeadlessRefresh, ATeskScriptFillsItsDocumentAtEachRefreshAndTheSavedStateHo
     pool.addThread(JobKind::Script);
 
     auto document = std::make_unique<TeskDocument>("headlines.tesk", EngineServices { &pool });
-    TeskScriptRuntime::attachTo(*document);
+    TeskScriptRuntime::attachTo(*document, withTestEngine());
     ASSERT_TRUE(document->loadFile(teskFolder));
     document->queueLoad();
     ASSERT_TRUE(refresh(*document));
@@ -118,18 +117,18 @@ TEST(HeadlessRefresh, RemovingATeskWhoseScriptRunsStopsTheScriptAndFreesTheConte
     pool.addThread(JobKind::Script);
 
     auto document = std::make_unique<TeskDocument>("loop.tesk", EngineServices { &pool });
-    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document, withTestEngine());
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     document->queueLoad();
     document->startRefresh();
     document->startRefresh();
     ASSERT_TRUE(eventually([&] { return document->visibleItems().count() == 1; }));
     EXPECT_EQ(runtime.context().running(), 1);
-    EXPECT_EQ(ScriptEngine::instance().contextCount(), 1u);
+    EXPECT_EQ(testScriptEngine().contextCount(), 1u);
     auto started = std::chrono::steady_clock::now();
     document.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-    EXPECT_EQ(ScriptEngine::instance().contextCount(), 0u);
+    EXPECT_EQ(testScriptEngine().contextCount(), 0u);
 }
 
 TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
@@ -141,7 +140,7 @@ TEST(HeadlessRefresh, CancelRefreshStopsTheRunningRefreshAndKeepsTheLoad)
         "</teskscript></tesk>"));
     JobPool pool(0);
     auto document = std::make_unique<TeskDocument>("slow.tesk", EngineServices { &pool });
-    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document, withTestEngine());
     ASSERT_TRUE(document->loadFile(root.file("mytesks/")));
     // No script thread yet: the jobs wait in the queue.
     document->queueLoad();

@@ -17,6 +17,7 @@
 #include "script/ScriptResolver.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
 
 #include "net/DownloadCache.h"
@@ -76,7 +77,7 @@ class HttpScriptTest : public testing::Test
 {
 protected:
     HttpScriptTest()
-        : m_context(std::make_unique<GlobalForTest>(&m_document))
+        : m_context(std::make_unique<GlobalForTest>(&m_document), withTestEngine())
     { }
 
     ScriptValue evaluate(std::string_view text) { return m_context.evaluate(text); }
@@ -169,7 +170,7 @@ TEST_F(HttpScriptTest, CachedRequestsAnswerFromTheCacheWithoutHeaders)
     services.downloadCache = &cache;
     services.http = &m_http;
     TeskDocument document("cached.tesk", services);
-    ScriptContext context(std::make_unique<GlobalForTest>(&document));
+    ScriptContext context(std::make_unique<GlobalForTest>(&document), withTestEngine());
     m_server.setReply("/feed", TestReply::ok("<rss/>"));
 
     context.evaluate(

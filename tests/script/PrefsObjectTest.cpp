@@ -110,7 +110,7 @@ TEST(PrefsObject, LocationsComeFromTheTeskFile)
         "<setup><referer>http://ref.invalid/</referer><refresh>45</refresh></setup></tesk>");
     TeskDocument document("located.tesk");
     ASSERT_TRUE(document.loadFile(folder.path() + "/"));
-    ScriptContext& context = TeskScriptRuntime::attachTo(document).context();
+    ScriptContext& context = TeskScriptRuntime::attachTo(document, withTestEngine()).context();
     EXPECT_EQ(context.evaluate("Prefs.contentsource").text(), "http://feeds.invalid/news");
     EXPECT_EQ(context.evaluate("Prefs.referer").text(), "http://ref.invalid/");
     EXPECT_EQ(context.evaluate("Prefs.defaultlink").text(), "http://site.invalid/");

@@ -9,8 +9,8 @@ namespace {
 class ScriptMemory : public testing::Test
 {
 protected:
-    ScriptMemory() { ScriptMemoryBound::setBytes(64 * 1024 * 1024); }
-    ~ScriptMemory() override { ScriptMemoryBound::setBytes(ScriptMemoryBound::defaultBytes); }
+    // The Tesks here may hold a quarter of what Nimbrel's may.
+    const ScriptServices lowered = withTestEngine({ .memoryBound = ScriptMemoryBound { 64 * 1024 * 1024 } });
 };
 
 TEST_F(ScriptMemory, AScriptHoldingMoreThanTheBoundOutsideItsHeapFailsAloneWithOutOfMemory)
@@ -27,10 +27,10 @@ TEST_F(ScriptMemory, AScriptHoldingMoreThanTheBoundOutsideItsHeapFailsAloneWithO
         { "array buffers", "new ArrayBuffer (8 * 1024 * 1024)" },
         { "typed arrays", "new Float64Array (1024 * 1024)" },
     };
-    TestContext other;
+    TestContext other(lowered);
     ASSERT_TRUE(other.evaluate("var kept = 'other Tesk'; true").isTrue());
     for (const Case& test : cases) {
-        TestContext tesk;
+        TestContext tesk(lowered);
         // A hundred of them would hold 800 MiB.
         const std::string script = std::string("var held = []; for (var i = 0; i < 100; i++) held.push (")
             + test.allocation + "); held.length";
@@ -42,7 +42,7 @@ TEST_F(ScriptMemory, AScriptHoldingMoreThanTheBoundOutsideItsHeapFailsAloneWithO
 
 TEST_F(ScriptMemory, AScriptBelowTheBoundKeepsWhatItAllocates)
 {
-    TestContext tesk;
+    TestContext tesk(lowered);
     EXPECT_EQ(tesk.evaluate("var held = []; for (var i = 0; i < 3; i++) held.push (('x'.repeat (8 * 1024 * 1024) + i).toUpperCase ()); "
                             "held.length")
                   .value(),

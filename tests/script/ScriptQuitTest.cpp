@@ -1,7 +1,6 @@
 #include "ScriptTestSupport.h"
 
 #include "core/JobPool.h"
-#include "script/ScriptEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +65,7 @@ TEST(QuitScenario, ShutDownWithScriptsRunning)
     startScriptsInEveryState(*pool, *listener);
     if (std::string(scenario) == "exit")
         std::exit(0); // The engine shuts down from its static owner.
-    ScriptEngine::instance().shutDown();
+    testScriptEngine().shutDown();
     delete pool;
 }
 

@@ -1,7 +1,5 @@
 #include "ScriptTestSupport.h"
 
-#include "script/ScriptEngine.h"
-
 #include <gtest/gtest.h>
 
 std::atomic<int> CountedObject::s_alive { 0 };
@@ -48,11 +46,11 @@ bool TestGlobal::onSetProperty(ScriptContext&, std::string_view name, const Scri
     return true;
 }
 
-TestContext::TestContext()
+TestContext::TestContext(ScriptServices services)
 {
     auto global = std::make_unique<TestGlobal>();
     m_global = global.get();
-    m_context = std::make_unique<ScriptContext>(std::move(global));
+    m_context = std::make_unique<ScriptContext>(std::move(global), services);
 }
 
 void RecordingListener::onScriptJobDone(ScriptJob& job, const ScriptValue& value)
@@ -82,7 +80,7 @@ namespace {
 class EngineShutdown : public ::testing::Environment
 {
 public:
-    void TearDown() override { ScriptEngine::instance().shutDown(); }
+    void TearDown() override { testScriptEngine().shutDown(); }
 };
 
 const auto* const engineShutdown = ::testing::AddGlobalTestEnvironment(new EngineShutdown);

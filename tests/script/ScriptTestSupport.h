@@ -8,6 +8,7 @@
 #include "script/ScriptResolver.h"
 #include "script/ScriptValue.h"
 #include "support/Eventually.h"
+#include "support/TestScriptEngine.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,10 +50,10 @@ protected:
     bool onSetProperty(ScriptContext&, std::string_view name, const ScriptValue&) override;
 };
 
-// A context with a TestGlobal; the test reaches the global through global().
+// A context with a TestGlobal, given the services; the test reaches the global through global().
 struct TestContext
 {
-    TestContext();
+    explicit TestContext(ScriptServices = withTestEngine());
     TestGlobal& global() { return *m_global; }
     ScriptContext& context() { return *m_context; }
     ScriptValue evaluate(std::string_view text) { return m_context->evaluate(text); }

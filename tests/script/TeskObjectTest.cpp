@@ -4,6 +4,7 @@
 #include "core/JobPool.h"
 #include "core/LockedList.h"
 #include "core/Process.h"
+#include "core/UserMessage.h"
 #include "script/DeveloperConsole.h"
 #include "script/ScriptDiagnostics.h"
 #include "script/TeskObject.h"
@@ -140,10 +141,15 @@ public:
         console.setSink([this](std::string_view text) { lines.emplace_back(text); });
     }
     ~ConsoleLines() { Process::developer = false; }
-    ScriptServices services() { return { .console = &console }; }
+    ScriptServices services() { return { .console = &console, .messages = &messages }; }
 
     DeveloperConsole console;
     std::vector<std::string> lines;
+    // The message boxes shown, as "caption: text".
+    std::vector<std::string> boxes;
+    const UserMessages messages { [this](std::string_view caption, std::string_view text) {
+        boxes.push_back(std::string(caption) + ": " + std::string(text));
+    } };
 };
 
 TEST(TeskObject, TraceAndAlertAreSilentOutsideDeveloperMode)
@@ -152,6 +158,7 @@ TEST(TeskObject, TraceAndAlertAreSilentOutsideDeveloperMode)
     ScriptedTesk tesk(console.services());
     EXPECT_EQ(tesk.text("String (trace ('a')) + alert ('b')"), "falsefalse");
     EXPECT_TRUE(console.lines.empty());
+    EXPECT_TRUE(console.boxes.empty());
 }
 
 TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
@@ -168,6 +175,8 @@ TEST(TeskObject, TraceAndAlertWriteToTheConsoleInDeveloperMode)
     EXPECT_TRUE(other.isTrue("trace ('elsewhere')"));
     EXPECT_EQ(console.lines, (std::vector<std::string> { "tr\xC3\xA9", "shown" }));
     EXPECT_EQ(otherConsole.lines, (std::vector<std::string> { "elsewhere" }));
+    EXPECT_EQ(console.boxes, (std::vector<std::string> { "TeskScript - alert: shown" }));
+    EXPECT_TRUE(otherConsole.boxes.empty());
 }
 
 TEST(TeskObject, StartingARefreshQueuesOneRefreshJobUnlessAborted)

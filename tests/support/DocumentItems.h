@@ -6,6 +6,7 @@
 #include "script/TeskObject.h"
 #include "script/TeskScriptRuntime.h"
 #include "support/Eventually.h"
+#include "support/TestScriptEngine.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ inline std::vector<std::string> titles(const ItemSequence& items)
 // Refreshes as the ticker does when the countdown runs out, and waits for the queue to empty.
 inline bool refresh(TeskDocument& document)
 {
-    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(document);
+    TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(document, withTestEngine());
     document.startRefresh();
     return eventually([&] { return runtime.jobs().count() == 0; });
 }

@@ -179,9 +179,10 @@ ScriptedAdding addThroughScript(int runs)
     std::ofstream(folder + "/many.tesk") << ManyItemsTesk;
     JobPool pool(0);
     pool.addThread(JobKind::Script);
+    ScriptEngine engine;
     for (int run = 0; run < runs; ++run) {
         auto document = std::make_unique<TeskDocument>("many.tesk", EngineServices { &pool });
-        TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
+        TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document, { .engine = &engine });
         document->loadFile(folder + "/");
         document->queueLoad();
         runtime.queueRefresh();
@@ -193,7 +194,7 @@ ScriptedAdding addThroughScript(int runs)
             += std::atof(document->dynamicPreferences().value("first").value_or("1e9").c_str()) / runs;
         mean.lastMs += std::atof(document->dynamicPreferences().value("last").value_or("1e9").c_str()) / runs;
     }
-    ScriptEngine::instance().shutDown();
+    engine.shutDown();
     std::filesystem::remove_all(folder);
     return mean;
 }

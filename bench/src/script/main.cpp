@@ -28,6 +28,13 @@ extern char** environ;
 
 namespace {
 
+// The benchmark's script engine: the engine library allows one per process.
+ScriptEngine& benchEngine()
+{
+    static ScriptEngine engine;
+    return engine;
+}
+
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -117,7 +124,7 @@ int measureMemory(int count)
     std::vector<std::unique_ptr<TeskDocument>> tesks;
     for (int i = 0; i < count; ++i) {
         auto document = std::make_unique<TeskDocument>("typical.tesk", EngineServices { &pool });
-        TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document);
+        TeskScriptRuntime& runtime = TeskScriptRuntime::attachTo(*document, { .engine = &benchEngine() });
         document->loadFile(folder + "/");
         document->queueLoad();
         runtime.queueRefresh();
@@ -136,7 +143,7 @@ int measureMemory(int count)
     std::printf("%ld %zu\n", residentKilobytes(), items);
     std::fflush(stdout);
     tesks.clear();
-    ScriptEngine::instance().shutDown();
+    benchEngine().shutDown();
     std::filesystem::remove_all(folder);
     return 0;
 }
@@ -204,7 +211,7 @@ void creationFigures()
     std::vector<std::unique_ptr<TeskDocument>> tesks;
     for (int i = 0; i < Tesks; ++i) {
         tesks.push_back(std::make_unique<TeskDocument>("created.tesk"));
-        ScriptContext& context = TeskScriptRuntime::attachTo(*tesks.back()).context();
+        ScriptContext& context = TeskScriptRuntime::attachTo(*tesks.back(), { .engine = &benchEngine() }).context();
         auto start = Clock::now();
         context.evaluate("1");
         auto made = Clock::now();
@@ -225,7 +232,7 @@ void scrapeFigures()
     std::string page = newsPage(200 * 1024);
     TeskDocument tesk("scraping.tesk");
     tesk.dynamicPreferences().set("page", page);
-    ScriptContext& context = TeskScriptRuntime::attachTo(tesk).context();
+    ScriptContext& context = TeskScriptRuntime::attachTo(tesk, { .engine = &benchEngine() }).context();
     context.evaluate("var page = '';\n"
                      "function scrape (add)\n"
                      "{\n"
@@ -267,7 +274,7 @@ void scrapeFigures()
 void abortFigures()
 {
     TeskDocument tesk("looping.tesk");
-    ScriptContext& context = TeskScriptRuntime::attachTo(tesk).context();
+    ScriptContext& context = TeskScriptRuntime::attachTo(tesk, { .engine = &benchEngine() }).context();
     std::vector<double> latencies;
     for (int i = 0; i < 20; ++i) {
         std::atomic<bool> done { false };
@@ -295,9 +302,9 @@ void runawayFigures()
 {
     TeskDocument runaway("runaway.tesk");
     TeskDocument neighbour("neighbour.tesk");
-    TeskScriptRuntime::attachTo(neighbour).context().evaluate("var kept = 'still here';");
+    TeskScriptRuntime::attachTo(neighbour, { .engine = &benchEngine() }).context().evaluate("var kept = 'still here';");
     auto start = Clock::now();
-    ScriptValue result = TeskScriptRuntime::attachTo(runaway).context().evaluate(
+    ScriptValue result = TeskScriptRuntime::attachTo(runaway, { .engine = &benchEngine() }).context().evaluate(
         "var hoard = []; for (var i = 0; ; ++i) hoard.push ({ n: i, s: 'x' + i });");
     double failed = milliseconds(Clock::now() - start);
     bool neighbourFine
@@ -319,6 +326,6 @@ int main(int argc, char** argv)
     scrapeFigures();
     abortFigures();
     runawayFigures();
-    ScriptEngine::instance().shutDown();
+    benchEngine().shutDown();
     return 0;
 }
