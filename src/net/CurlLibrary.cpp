@@ -16,14 +16,6 @@ bool resolve(void* library, const char* name, Function& target, std::string& err
 
 }
 
-const CurlLibrary& CurlLibrary::shared()
-{
-    // Built once, under the guard of a function's static; never destroyed, as requests may
-    // still run on worker threads while the process exits.
-    static const CurlLibrary* library = new CurlLibrary(NIMBREL_CURL_LIBRARY);
-    return *library;
-}
-
 CurlLibrary::CurlLibrary(const std::string& fileName)
 {
     void* library = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);

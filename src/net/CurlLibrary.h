@@ -4,17 +4,12 @@
 
 #include <curl/curl.h>
 
-// The libcurl functions the HTTP client calls, resolved from the shared library when the first
-// request needs them: a desktop whose refreshes are not due yet never maps libcurl, nor the
-// TLS, LDAP and Kerberos libraries it brings along. A loaded library stays loaded for the rest
-// of the process (libcurl's global state is never cleaned up).
+// The libcurl functions the HTTP client calls, resolved from the shared library (CurlLoader
+// loads it when the first request needs it). A loaded library stays loaded for the rest of the
+// process, even after this object goes: libcurl's global state is never cleaned up.
 class CurlLibrary
 {
 public:
-    // The library the program was built against, loaded and initialised by the first caller;
-    // any thread may ask, and every caller gets the same one.
-    static const CurlLibrary& shared();
-
     // Loads the library dlopen finds by this name and initialises it. One that cannot be
     // loaded, lacks a function or fails to initialise is not usable: error() says why.
     explicit CurlLibrary(const std::string& fileName);

@@ -8,6 +8,7 @@
 
 #include "core/Process.h"
 #include "net/CurlLibrary.h"
+#include "net/CurlLoader.h"
 #include "net/DownloadCache.h"
 #include "net/HttpFailureSink.h"
 #include "net/HttpTransfer.h"
@@ -401,9 +402,18 @@ void storeIfWhole(DownloadCache* cache, std::string_view key, const FetchResult&
 }
 }
 
-const CurlLibrary& HttpClient::library() const
+const CurlLibrary* HttpClient::usableLibrary(std::string_view url) const
 {
-    return m_curl ? *m_curl : CurlLibrary::shared();
+    if (!m_curl) {
+        report(m_failures, url, "no libcurl was given to make the request with");
+        return nullptr;
+    }
+    const CurlLibrary& curl = m_curl->library();
+    if (!curl.isUsable()) {
+        report(m_failures, url, curl.error());
+        return nullptr;
+    }
+    return &curl;
 }
 
 NetworkSettings HttpClient::networkSettings() const
@@ -426,11 +436,10 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
         report(m_failures, url, "the address names no usable host or port");
         return {};
     }
-    const CurlLibrary& curl = library();
-    if (!curl.isUsable()) {
-        report(m_failures, url, curl.error());
+    const CurlLibrary* library = usableLibrary(url);
+    if (!library)
         return {};
-    }
+    const CurlLibrary& curl = *library;
     ChainStart start;
     // Every other scheme is fetched over plain HTTP, as the request names only a host and port.
     start.scheme = parts.scheme == "https" ? "https" : "http";
@@ -454,11 +463,10 @@ std::optional<TextBuffer> HttpClient::download(
 {
     if (std::optional<TextBuffer> hit = cachedBody(cache, url))
         return hit;
-    const CurlLibrary& curl = library();
-    if (!curl.isUsable()) {
-        report(m_failures, url, curl.error());
+    const CurlLibrary* library = usableLibrary(url);
+    if (!library)
         return std::nullopt;
-    }
+    const CurlLibrary& curl = *library;
     ChainStart start;
     start.address = std::string(url);
     if (!schemeAndHost(curl, start.address, start.scheme, start.host)) {

@@ -12,6 +12,7 @@
 #include "support/HttpTestServer.h"
 #include "support/PoolOrder.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 #include "text/TextBuffer.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
 
     FakeImageSink images;
     WatchdogRunner watchdog;
-    HttpClient http { &watchdog.watch() };
+    HttpClient http { &testCurl(), &watchdog.watch() };
     TemporaryFolder cacheFolder;
     DownloadCache cache;
     HttpTestServer server;

@@ -1,4 +1,5 @@
 #include "net/CurlLibrary.h"
+#include "net/CurlLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "net/HttpClient.h"
 #include "net/HttpFailureSink.h"
 #include "support/HttpTestServer.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -66,12 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Files, CurlLibraryLoading,
         // A library that loads but is not libcurl.
         LoadCase { "libz.so.1", false, "libcurl lacks curl_global_init" }));
 
-TEST(CurlLibraryTest, EveryThreadGetsTheSameLoadedLibrary)
+TEST(CurlLibraryTest, EveryThreadGetsTheSameLoadedLibraryFromOneLoader)
 {
+    const CurlLoader loader;
     std::vector<const CurlLibrary*> seen(4, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = &CurlLibrary::shared(); });
+        threads.emplace_back([&seen, &loader, i] { seen[i] = &loader.library(); });
     for (std::thread& thread : threads)
         thread.join();
     for (const CurlLibrary* library : seen) {
@@ -84,23 +87,34 @@ TEST(CurlLibraryTest, WithoutLibcurlEveryRequestFailsAndTheSinkHearsWhy)
 {
     HttpTestServer server;
     server.setReply("/feed", TestReply::ok("<rss/>"));
-    const CurlLibrary missing("libnimbrel-no-such-library.so.4");
-    RecordingSink sink;
-    const HttpClient client(nullptr, &sink, nullptr, &missing);
+    const CurlLoader missing("libnimbrel-no-such-library.so.4");
     const std::string url = server.url("/feed");
+    const struct
+    {
+        const char* what;
+        const CurlLoader* loader;
+        std::string reason;
+    } cases[] = {
+        { "a library that cannot be loaded", &missing, missing.library().error() },
+        { "no loader at all", nullptr, "no libcurl was given to make the request with" },
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        const HttpClient client(c.loader, nullptr, &sink);
+        EXPECT_FALSE(client.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr).body) << c.what;
+        EXPECT_FALSE(client.fetch(url, std::nullopt, std::string_view("a=1"), nullptr, nullptr).body) << c.what;
+        EXPECT_FALSE(client.download(url, nullptr, nullptr)) << c.what;
 
-    EXPECT_FALSE(client.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr).body);
-    EXPECT_FALSE(client.fetch(url, std::nullopt, std::string_view("a=1"), nullptr, nullptr).body);
-    EXPECT_FALSE(client.download(url, nullptr, nullptr));
-
-    EXPECT_EQ(server.hits(), 0);
-    const std::vector<std::string> reports = sink.reports();
-    ASSERT_EQ(reports.size(), 3u);
-    for (const std::string& report : reports)
-        EXPECT_EQ(report, url + " | " + missing.error());
+        EXPECT_EQ(server.hits(), 0) << c.what;
+        const std::vector<std::string> reports = sink.reports();
+        ASSERT_EQ(reports.size(), 3u) << c.what;
+        for (const std::string& report : reports)
+            EXPECT_EQ(report, url + " | " + c.reason) << c.what;
+    }
 
     // The same request through the program's libcurl arrives.
-    const HttpClient working(nullptr, &sink);
+    RecordingSink sink;
+    const HttpClient working(&testCurl(), nullptr, &sink);
     ASSERT_TRUE(working.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr).body);
     EXPECT_EQ(server.hits(), 1);
 }

@@ -12,6 +12,7 @@
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 #include "text/TextBuffer.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
     { }
 
     WatchdogRunner m_watchdog;
-    HttpClient m_http { &m_watchdog.watch() };
+    HttpClient m_http { &testCurl(), &m_watchdog.watch() };
     TemporaryFolder m_folder;
     DownloadCache m_cache;
     HttpTestServer m_server;

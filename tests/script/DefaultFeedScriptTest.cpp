@@ -34,6 +34,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ protected:
 
     TemporaryFolder m_folder;
     WatchdogRunner m_watchdog;
-    HttpClient m_http { &m_watchdog.watch() };
+    HttpClient m_http { &testCurl(), &m_watchdog.watch() };
     HttpTestServer m_server;
     JobPool m_pool;
     JobRecorder m_recorder;
