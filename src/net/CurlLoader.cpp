@@ -4,13 +4,11 @@
 
 CurlLoader::CurlLoader()
     : CurlLoader(NIMBREL_CURL_LIBRARY)
-{
-}
+{ }
 
 CurlLoader::CurlLoader(std::string fileName)
     : m_fileName(std::move(fileName))
-{
-}
+{ }
 
 CurlLoader::~CurlLoader() = default;
 
