@@ -44,8 +44,8 @@ public:
     // defaults, direct and a 15 second timeout). Requests go through the libcurl the loader
     // gives, loaded on the first request (null: none); without a usable one each request fails
     // and the sink hears why. Each outlives the client.
-    explicit HttpClient(const CurlLoader* curl, HttpWatch* watch = nullptr, HttpFailureSink* failures = nullptr,
-        const NetworkSettingsHolder* network = nullptr)
+    explicit HttpClient(const CurlLoader* curl, HttpWatch* watch = nullptr,
+        HttpFailureSink* failures = nullptr, const NetworkSettingsHolder* network = nullptr)
         : m_curl(curl)
         , m_watch(watch)
         , m_failures(failures)
