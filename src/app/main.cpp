@@ -17,6 +17,7 @@
 #include "docs/TeskCollection.h"
 #include "net/BrowserList.h"
 #include "net/DownloadCache.h"
+#include "net/CurlLoader.h"
 #include "net/HttpClient.h"
 #include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
@@ -161,7 +162,8 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     // Nimbrel keeps its Tesks' network failures silent: the client has no failure sink.
     HttpWatch httpWatch;
     NetworkSettingsHolder network;
-    const HttpClient http(&httpWatch, nullptr, &network);
+    const CurlLoader curl;
+    const HttpClient http(&curl, &httpWatch, nullptr, &network);
     // With windows, the user sees the start's messages and the scripts' alerts in a box.
     const UserMessages messages = showsWindows() ? UserMessages(messageBox(dispatcher)) : UserMessages();
     Lifecycle lifecycle(&dispatcher, &guard, { &httpWatch }, &messages);

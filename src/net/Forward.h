@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CurlLibrary;
 class DownloadCache;
 class HttpClient;
 class HttpTransfer;

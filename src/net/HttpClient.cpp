@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include "core/Process.h"
+#include "net/CurlLibrary.h"
+#include "net/CurlLoader.h"
 #include "net/DownloadCache.h"
 #include "net/HttpFailureSink.h"
 #include "net/HttpTransfer.h"
@@ -24,13 +26,15 @@ constexpr int maxRedirections = 20;
 
 struct CurlUrlDeleter
 {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    const CurlLibrary* library;
+    void operator()(CURLU* url) const { library->urlCleanup(url); }
 };
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
 struct CurlTextDeleter
 {
-    void operator()(char* text) const { curl_free(text); }
+    const CurlLibrary* library;
+    void operator()(char* text) const { library->free(text); }
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
@@ -99,23 +103,23 @@ std::string requestTarget(const UrlParts& parts)
 
 // "scheme://host[:port]" for the parts, checked by libcurl's URL parser; empty when the host
 // or port cannot be used.
-std::string serverAddress(std::string_view scheme, const UrlParts& parts)
+std::string serverAddress(const CurlLibrary& curl, std::string_view scheme, const UrlParts& parts)
 {
-    CurlUrl url(curl_url());
+    CurlUrl url(curl.url(), CurlUrlDeleter { &curl });
     if (!url)
         return {};
     const std::string schemeText(scheme);
-    if (curl_url_set(url.get(), CURLUPART_SCHEME, schemeText.c_str(), 0) != CURLUE_OK
-        || curl_url_set(url.get(), CURLUPART_HOST, parts.host->c_str(), 0) != CURLUE_OK
-        || curl_url_set(url.get(), CURLUPART_PATH, "/", 0) != CURLUE_OK)
+    if (curl.urlSet(url.get(), CURLUPART_SCHEME, schemeText.c_str(), 0) != CURLUE_OK
+        || curl.urlSet(url.get(), CURLUPART_HOST, parts.host->c_str(), 0) != CURLUE_OK
+        || curl.urlSet(url.get(), CURLUPART_PATH, "/", 0) != CURLUE_OK)
         return {};
     if (parts.port != 0
-        && curl_url_set(url.get(), CURLUPART_PORT, std::to_string(parts.port).c_str(), 0) != CURLUE_OK)
+        && curl.urlSet(url.get(), CURLUPART_PORT, std::to_string(parts.port).c_str(), 0) != CURLUE_OK)
         return {};
     char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+    if (curl.urlGet(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
         return {};
-    CurlText owned(text);
+    CurlText owned(text, CurlTextDeleter { &curl });
     std::string address(text);
     if (!address.empty() && address.back() == '/')
         address.pop_back();
@@ -123,22 +127,23 @@ std::string serverAddress(std::string_view scheme, const UrlParts& parts)
 }
 
 // The scheme and host of an absolute address, as libcurl reads it ("http" when it has none).
-bool schemeAndHost(const std::string& address, std::string& scheme, std::string& host)
+bool schemeAndHost(
+    const CurlLibrary& curl, const std::string& address, std::string& scheme, std::string& host)
 {
-    CurlUrl url(curl_url());
+    CurlUrl url(curl.url(), CurlUrlDeleter { &curl });
     if (!url
-        || curl_url_set(
+        || curl.urlSet(
                url.get(), CURLUPART_URL, address.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME)
             != CURLUE_OK)
         return false;
     char* text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &text, 0) != CURLUE_OK)
+    if (curl.urlGet(url.get(), CURLUPART_SCHEME, &text, 0) != CURLUE_OK)
         return false;
-    scheme = CurlText(text).get();
+    scheme = CurlText(text, CurlTextDeleter { &curl }).get();
     text = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK)
+    if (curl.urlGet(url.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK)
         return false;
-    host = CurlText(text).get();
+    host = CurlText(text, CurlTextDeleter { &curl }).get();
     return true;
 }
 
@@ -163,14 +168,15 @@ bool hasHeaderNamed(std::string_view block, std::string_view name)
 void appendLine(CurlList& list, const std::string& line)
 {
     curl_slist* head = list.release();
-    curl_slist* next = curl_slist_append(head, line.c_str());
+    curl_slist* next = list.get_deleter().library->slistAppend(head, line.c_str());
     list.reset(next ? next : head);
 }
 
 // The caller's block is split into lines; without one a POST gets form content headers.
-CurlList requestHeaders(std::optional<std::string_view> headers, std::optional<std::string_view> postData)
+CurlList requestHeaders(const CurlLibrary& curl, std::optional<std::string_view> headers,
+    std::optional<std::string_view> postData)
 {
-    CurlList list;
+    CurlList list(nullptr, CurlListDeleter { &curl });
     if (headers) {
         size_t position = 0;
         while (position < headers->size()) {
@@ -213,7 +219,7 @@ void reportOutcome(HttpFailureSink* failures, std::string_view url, const HttpTr
             reason = Process::closing ? "stopped: the program is closing"
                                       : "no answer within " + std::to_string(timeout) + " seconds";
         else
-            reason = curl_easy_strerror(code);
+            reason = transfer.curl().easyStrerror(code);
         failures->requestFailed(url, reason);
         return;
     }
@@ -272,7 +278,8 @@ void configureHop(HttpTransfer& transfer, const Hop& hop, const ChainStart& star
     std::optional<std::string_view> headers)
 {
     CURL* easy = transfer.handle();
-    curl_easy_setopt(easy, CURLOPT_URL, hop.address.c_str());
+    const CurlLibrary& curl = transfer.curl();
+    curl.easySetopt(easy, CURLOPT_URL, hop.address.c_str());
     const UrlParts* parts = start.parts;
     if (parts && hop.index == 0) {
         // The object name is sent exactly as the parts give it, fragment included, in absolute
@@ -280,18 +287,18 @@ void configureHop(HttpTransfer& transfer, const Hop& hop, const ChainStart& star
         std::string target = requestTarget(*parts);
         if (!route.isDirect() && hop.scheme == "http")
             target = start.server + target;
-        curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
+        curl.easySetopt(easy, CURLOPT_REQUEST_TARGET, target.c_str());
     }
     if (parts && parts->user && !parts->user->empty() && lowerCased(hop.host) == lowerCased(*parts->host)) {
-        curl_easy_setopt(easy, CURLOPT_USERNAME, parts->user->c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, parts->password.value_or(std::string()).c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        curl.easySetopt(easy, CURLOPT_USERNAME, parts->user->c_str());
+        curl.easySetopt(easy, CURLOPT_PASSWORD, parts->password.value_or(std::string()).c_str());
+        curl.easySetopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
     }
     if (hop.body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, hop.body->data());
+        curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(hop.body->size()));
+        curl.easySetopt(easy, CURLOPT_POSTFIELDS, hop.body->data());
     }
-    transfer.setHeaders(requestHeaders(headers, hop.body));
+    transfer.setHeaders(requestHeaders(curl, headers, hop.body));
 }
 
 // Moves the hop on to where the answer redirects, when it is a redirection that may be followed
@@ -302,11 +309,12 @@ bool followRedirection(HttpTransfer& transfer, WatchedRequest& request, Hop& hop
     char* location = nullptr;
     if (!transfer.hasHead() || !isRedirection(code) || hop.index >= maxRedirections
         || request.mustEnd(secondsNow())
-        || curl_easy_getinfo(transfer.handle(), CURLINFO_REDIRECT_URL, &location) != CURLE_OK || !location)
+        || transfer.curl().easyGetinfo(transfer.handle(), CURLINFO_REDIRECT_URL, &location) != CURLE_OK
+        || !location)
         return false;
     std::string nextScheme;
     std::string nextHost;
-    if (!schemeAndHost(location, nextScheme, nextHost))
+    if (!schemeAndHost(transfer.curl(), location, nextScheme, nextHost))
         return false;
     hop.address = location;
     hop.scheme = nextScheme;
@@ -348,15 +356,16 @@ FetchResult lastAnswer(HttpFailureSink* failures, std::string_view url, HttpTran
 
 // The one request path of the client: the request, then the redirections the way browsers
 // follow them, each through the proxy route of its own scheme and host, under one watch.
-ChainEnd followChain(const NetworkSettings& settings, HttpWatch* watch, HttpFailureSink* failures,
-    std::string_view url, const ChainStart& start, std::optional<std::string_view> headers,
-    std::optional<std::string_view> postData, const std::atomic<bool>* abortFlag)
+ChainEnd followChain(const CurlLibrary& curl, const NetworkSettings& settings, HttpWatch* watch,
+    HttpFailureSink* failures, std::string_view url, const ChainStart& start,
+    std::optional<std::string_view> headers, std::optional<std::string_view> postData,
+    const std::atomic<bool>* abortFlag)
 {
     WatchedRequest request(abortFlag, secondsNow(), settings.timeout);
     ScopedWatch watchGuard(watch, request);
     Hop hop { 0, start.address, start.host, start.scheme, postData };
     for (;;) {
-        HttpTransfer transfer(request);
+        HttpTransfer transfer(request, curl);
         const ProxyRoute route = ProxyRoute::choose(settings, hop.scheme, hop.host);
         if (!transfer.isValid() || !transfer.configure(settings, route, start.schemes)) {
             report(failures, url, "the request could not be made");
@@ -393,6 +402,20 @@ void storeIfWhole(DownloadCache* cache, std::string_view key, const FetchResult&
 }
 }
 
+const CurlLibrary* HttpClient::usableLibrary(std::string_view url) const
+{
+    if (!m_curl) {
+        report(m_failures, url, "no libcurl was given to make the request with");
+        return nullptr;
+    }
+    const CurlLibrary& curl = m_curl->library();
+    if (!curl.isUsable()) {
+        report(m_failures, url, curl.error());
+        return nullptr;
+    }
+    return &curl;
+}
+
 NetworkSettings HttpClient::networkSettings() const
 {
     return m_network ? m_network->current() : NetworkSettings {};
@@ -413,10 +436,14 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
         report(m_failures, url, "the address names no usable host or port");
         return {};
     }
+    const CurlLibrary* library = usableLibrary(url);
+    if (!library)
+        return {};
+    const CurlLibrary& curl = *library;
     ChainStart start;
     // Every other scheme is fetched over plain HTTP, as the request names only a host and port.
     start.scheme = parts.scheme == "https" ? "https" : "http";
-    start.server = serverAddress(start.scheme, parts);
+    start.server = serverAddress(curl, start.scheme, parts);
     if (start.server.empty()) {
         report(m_failures, url, "the address names no usable host or port");
         return {};
@@ -425,7 +452,7 @@ FetchResult HttpClient::fetch(std::string_view url, std::optional<std::string_vi
     start.host = *parts.host;
     start.parts = &parts;
     FetchResult result
-        = followChain(networkSettings(), m_watch, m_failures, url, start, headers, postData, abortFlag)
+        = followChain(curl, networkSettings(), m_watch, m_failures, url, start, headers, postData, abortFlag)
               .result;
     storeIfWhole(cache, key, result);
     return result;
@@ -436,15 +463,19 @@ std::optional<TextBuffer> HttpClient::download(
 {
     if (std::optional<TextBuffer> hit = cachedBody(cache, url))
         return hit;
+    const CurlLibrary* library = usableLibrary(url);
+    if (!library)
+        return std::nullopt;
+    const CurlLibrary& curl = *library;
     ChainStart start;
     start.address = std::string(url);
-    if (!schemeAndHost(start.address, start.scheme, start.host)) {
+    if (!schemeAndHost(curl, start.address, start.scheme, start.host)) {
         report(m_failures, url, "not a usable address");
         return std::nullopt;
     }
     start.schemes = HttpTransfer::Schemes::WebAndFtp;
     ChainEnd end = followChain(
-        networkSettings(), m_watch, m_failures, url, start, std::nullopt, std::nullopt, abortFlag);
+        curl, networkSettings(), m_watch, m_failures, url, start, std::nullopt, std::nullopt, abortFlag);
     if (!end.answered)
         return std::nullopt;
     storeIfWhole(cache, url, end.result);

@@ -7,6 +7,8 @@
 
 #include "text/TextBuffer.h"
 
+class CurlLibrary;
+class CurlLoader;
 class DownloadCache;
 class HttpFailureSink;
 class HttpWatch;
@@ -39,10 +41,13 @@ public:
     // The watch (null: none) shows each request to the request watchdog it is joined to, which
     // cuts it; without one nothing cuts a request from outside. Failures go to the sink (null:
     // none, they stay silent). Requests connect as the network settings say (null: the
-    // defaults, direct and a 15 second timeout). Each outlives the client.
-    explicit HttpClient(HttpWatch* watch = nullptr, HttpFailureSink* failures = nullptr,
-        const NetworkSettingsHolder* network = nullptr)
-        : m_watch(watch)
+    // defaults, direct and a 15 second timeout). Requests go through the libcurl the loader
+    // gives, loaded on the first request (null: none); without a usable one each request fails
+    // and the sink hears why. Each outlives the client.
+    explicit HttpClient(const CurlLoader* curl, HttpWatch* watch = nullptr,
+        HttpFailureSink* failures = nullptr, const NetworkSettingsHolder* network = nullptr)
+        : m_curl(curl)
+        , m_watch(watch)
         , m_failures(failures)
         , m_network(network)
     { }
@@ -64,7 +69,10 @@ public:
 private:
     // A copy of the settings current now: a request keeps the values it started with.
     NetworkSettings networkSettings() const;
+    // The loaded libcurl; null (the failure reported) when there is none to use.
+    const CurlLibrary* usableLibrary(std::string_view url) const;
 
+    const CurlLoader* m_curl;
     HttpWatch* m_watch;
     HttpFailureSink* m_failures;
     const NetworkSettingsHolder* m_network;

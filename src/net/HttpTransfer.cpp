@@ -15,12 +15,6 @@ namespace {
 
 constexpr const char* userAgent = "Mozilla/4.0 (compatible; MSIE 5.01; Windows NT 5.0)";
 
-bool initialiseCurl()
-{
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return initialised;
-}
-
 uint32_t secondsNow()
 {
     return uint32_t(std::time(nullptr));
@@ -28,11 +22,14 @@ uint32_t secondsNow()
 
 }
 
-HttpTransfer::HttpTransfer(WatchedRequest& request)
+HttpTransfer::HttpTransfer(WatchedRequest& request, const CurlLibrary& curl)
     : m_request(request)
+    , m_curl(curl)
+    , m_headers(nullptr, CurlListDeleter { &curl })
+    , m_easy(nullptr, CurlEasyDeleter { &curl })
 {
-    if (initialiseCurl())
-        m_easy.reset(curl_easy_init());
+    if (curl.isUsable())
+        m_easy.reset(curl.easyInit());
 }
 
 HttpTransfer::~HttpTransfer()
@@ -48,7 +45,7 @@ bool HttpTransfer::configure(const NetworkSettings& settings, const ProxyRoute& 
         return false;
     bool ok = true;
     auto set = [&](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+        ok = ok && m_curl.easySetopt(easy, option, value) == CURLE_OK;
     };
 
     set(CURLOPT_NOSIGNAL, 1L);
@@ -101,21 +98,21 @@ bool HttpTransfer::configure(const NetworkSettings& settings, const ProxyRoute& 
 void HttpTransfer::setHeaders(CurlList headers)
 {
     m_headers = std::move(headers);
-    curl_easy_setopt(m_easy.get(), CURLOPT_HTTPHEADER, m_headers.get());
+    m_curl.easySetopt(m_easy.get(), CURLOPT_HTTPHEADER, m_headers.get());
 }
 
 CURLcode HttpTransfer::perform()
 {
     if (!m_easy)
         return CURLE_FAILED_INIT;
-    return curl_easy_perform(m_easy.get());
+    return m_curl.easyPerform(m_easy.get());
 }
 
 long HttpTransfer::statusCode() const
 {
     long code = 0;
     if (m_easy)
-        curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &code);
+        m_curl.easyGetinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 
@@ -184,7 +181,7 @@ size_t HttpTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     transfer.m_completeHead = transfer.m_currentHead;
     transfer.m_headComplete = !transfer.m_completeHead.empty();
     long code = 0;
-    curl_easy_getinfo(transfer.m_easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    transfer.m_curl.easyGetinfo(transfer.m_easy.get(), CURLINFO_RESPONSE_CODE, &code);
     // Interim answers, redirections and authentication challenges may be followed by another
     // head; the timeout keeps covering the wait for it (body bytes end that wait too).
     const bool interim = code < 200 || (code >= 300 && code < 400) || code == 401 || code == 407;

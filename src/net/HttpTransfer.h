@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include "net/CurlLibrary.h"
+
 class BodyDecoder;
 class TextBuffer;
 class WatchedRequest;
@@ -16,13 +18,15 @@ struct NetworkSettings;
 
 struct CurlEasyDeleter
 {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlLibrary* library { nullptr };
+    void operator()(CURL* handle) const { library->easyCleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 struct CurlListDeleter
 {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* library { nullptr };
+    void operator()(curl_slist* list) const { library->slistFreeAll(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
@@ -44,7 +48,8 @@ public:
         WebAndFtp,
     };
 
-    explicit HttpTransfer(WatchedRequest&);
+    // The library must be usable and outlive the transfer.
+    HttpTransfer(WatchedRequest&, const CurlLibrary&);
     ~HttpTransfer();
 
     HttpTransfer(const HttpTransfer&) = delete;
@@ -53,6 +58,7 @@ public:
     // False when libcurl could not make a handle.
     bool isValid() const { return m_easy != nullptr; }
     CURL* handle() const { return m_easy.get(); }
+    const CurlLibrary& curl() const { return m_curl; }
 
     // Applies what every request shares: callbacks, user agent, no cookies, the allowed
     // schemes, certificate checks and the connection route.
@@ -87,6 +93,7 @@ private:
     static int onCloseSocket(void* self, curl_socket_t);
 
     WatchedRequest& m_request;
+    const CurlLibrary& m_curl;
     CurlList m_headers;
     CurlEasy m_easy;
     std::vector<std::string> m_chunks;

@@ -24,6 +24,6 @@ std::optional<std::string> transferFailure(CURLcode code, const HttpTransfer& tr
         return std::string("too many redirections");
     default:
         return std::string("the answer broke off: ")
-            + (*transfer.errorText() ? transfer.errorText() : curl_easy_strerror(code));
+            + (*transfer.errorText() ? transfer.errorText() : transfer.curl().easyStrerror(code));
     }
 }

@@ -71,10 +71,17 @@ void SkinRegistry::start()
     else if (stored.currentSkin && !stored.currentSkin->empty())
         skin = m_loader.loadSkin(*stored.currentSkin, SkinLoadMode::Installed);
 
+    const bool named = stored.currentSkinPath || (stored.currentSkin && !stored.currentSkin->empty());
     std::lock_guard guard(m_lock);
     if (skin) {
         m_skins.push_back(std::move(skin));
         select(int(m_skins.size()) - 1, Remember::No);
+    } else if (named) {
+        // The built-in skin shows instead, so the file must not keep naming one that is not shown.
+        m_settings->updateApplicationValues([](ApplicationSettings& values) {
+            values.currentSkin.reset();
+            values.currentSkinPath.reset();
+        });
     }
     if (stored.hueStored)
         applyHueLocked(stored.hue);

@@ -432,7 +432,7 @@ void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor)
         // Only the list scrolled: the band, icon, count and frame stand as they were.
         Rect b = bounds();
         int left = std::min(itemsLeft(), TilePainter::itemsLeft(b.height(), appearance()));
-        m_canvas.repaint({ left, ItemAreaTop, b.width() - 2, b.height() - 2 });
+        m_canvas.repaintNow({ left, ItemAreaTop, b.width() - 2, b.height() - 2 });
     }
     m_itemsMoved = false;
     setMoving(isMoving());

@@ -33,5 +33,6 @@ struct TilePaintResult
 {
     // Some item is neither hidden nor visited.
     bool hasUnread { false };
+    // -1 when the paint showed no slot, so that only whether any item is unread was asked.
     int unreadCount { 0 };
 };

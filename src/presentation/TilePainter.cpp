@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -233,12 +234,13 @@ struct TileCanvas
     const std::function<Size(const Font&, const std::string&)>& measure;
 };
 
-int unreadCount(const TileContent& content)
+// The unread items, counted up to the limit: whether there are any needs only the first.
+int unreadCount(const TileContent& content, int limit)
 {
     std::lock_guard guard(content.itemLock());
     int unread = 0;
     const int count = content.itemCount();
-    for (int index = 0; index < count; ++index) {
+    for (int index = 0; index < count && unread < limit; ++index) {
         const TileItemState state = content.itemState(index);
         if (!state.hidden && !state.visited)
             ++unread;
@@ -281,6 +283,9 @@ void paintIcon(const TileCanvas& tile, const TileContent& content, bool jobsQueu
 // The unread count where the badge would be.
 void paintUnreadCount(const TileCanvas& tile, const TileAppearance& appearance, int unread)
 {
+    // Not counted: the paint shows no slot column, where the count stands.
+    if (unread < 0)
+        return;
     const std::string count = unread > 99 ? std::string(">") : std::to_string(unread);
     const Size size = tile.measure(tile.boldFont, count);
     int left = tile.x + (CellSize - size.width) / 2;
@@ -464,10 +469,15 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
         bandImage = skin.brightGrabTile();
     m_backgrounds->paint(surface, x, y, width, height, tile.colours, bandImage);
 
-    // Pass 2: the unread count.
+    // Pass 2: the unread count. Counting walks every item; a paint that shows no slot column
+    // (a scroll step repaints the item area alone) only asks whether any item is unread.
     TilePaintResult result;
-    result.unreadCount = unreadCount(content);
+    const int left = itemsLeft(height, appearance);
+    const bool slotsShow = surface.showsAny(x, y, x + std::min(left, width), y + height);
+    result.unreadCount = unreadCount(content, slotsShow ? INT_MAX : 1);
     result.hasUnread = result.unreadCount > 0;
+    if (!slotsShow && result.hasUnread)
+        result.unreadCount = -1;
     const Colour countColour = result.hasUnread ? tile.colours.text : tile.colours.viewedtext;
     surface.setTextColor(countColour);
     surface.selectFont(tile.boldFont);
@@ -490,7 +500,6 @@ TilePaintResult TilePainter::paint(DrawSurface& surface, int x, int y, int width
     paintActivity(tile, content, appearance, refreshRequested);
 
     // Pass 7: the item area, right of the shown slots.
-    const int left = itemsLeft(height, appearance);
     if (width <= left)
         return result;
     // A paint of the band or the slots alone leaves the items, and the lines kept for them, be.

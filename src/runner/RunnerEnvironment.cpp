@@ -29,7 +29,7 @@ std::vector<JobKind> runnerThreads(int scriptThreads)
 
 RunnerEnvironment::RunnerEnvironment(int scriptThreads, const Settings* settings, HttpFailureSink* failures)
     : m_network(settings ? settings->fileNetwork() : NetworkSettings {})
-    , m_http(&m_httpWatch, failures, &m_network)
+    , m_http(&m_curl, &m_httpWatch, failures, &m_network)
     , m_refreshTimeLimit(settings ? settings->fileRefreshTimeLimit() : RefreshTimeLimit::defaultSeconds)
     , m_workers(std::make_unique<Workers>(
           runnerThreads(scriptThreads), std::vector<WatchdogClient*> { &m_httpWatch }))

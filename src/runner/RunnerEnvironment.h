@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/EngineServices.h"
+#include "net/CurlLoader.h"
 #include "net/HttpClient.h"
 #include "net/HttpWatch.h"
 #include "net/NetworkSettings.h"
@@ -56,6 +57,7 @@ private:
     ScriptEngine m_scriptEngine;
     HttpWatch m_httpWatch;
     NetworkSettingsHolder m_network;
+    CurlLoader m_curl;
     HttpClient m_http;
     RefreshTimeLimit m_refreshTimeLimit;
     // Outlives the workers: their last jobs unwatch themselves.

@@ -174,6 +174,14 @@ void Component::repaint(const Rect& area, bool erase)
     command(PeerCommand::Invalidate, args);
 }
 
+void Component::repaintNow(const Rect& area)
+{
+    PeerArgs args;
+    args.rect = area;
+    args.value = 1;
+    command(PeerCommand::Invalidate, args);
+}
+
 bool Component::sendDialogKey(DialogKey key)
 {
     return topmostAncestor().handleEvent(EventKind::DialogKey, static_cast<int>(key), 0, 0);

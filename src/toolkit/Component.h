@@ -79,6 +79,10 @@ public:
     EventListener* listener() const { return m_listener; }
     // The area to repaint (empty: all of it).
     virtual void repaint(const Rect& area = {}, bool erase = false);
+    // Repaints the area before answering where the window can (on the user-interface thread,
+    // outside a paint), rather than when the loop next turns: an animation step that repaints
+    // many windows then paints each straight away instead of queueing a request per window.
+    void repaintNow(const Rect& area);
 
     // Sends a dialog key (Enter or Escape) to the topmost ancestor's handleEvent.
     bool sendDialogKey(DialogKey);

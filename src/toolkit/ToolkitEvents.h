@@ -35,7 +35,7 @@ enum class PeerCommand : int {
     SetEnabled = 8,
     Focus = 9,
     CreateWindow = 51, // runs on the user-interface thread only
-    Invalidate = 52, // args.rect (empty: everything), args.flag: erase
+    Invalidate = 52, // args.rect (empty: everything), args.flag: erase, args.value 1: paint at once
     PreferredSize = 53, // args.size (out), args.value: width hint
 
     // Canvas (kind 1) and application frame (kind 13).

@@ -18,6 +18,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
 #include "support/TestScriptEngine.h"
+#include "support/TestCurl.h"
 
 #include <QCoreApplication>
 
@@ -231,9 +232,8 @@ TEST(Application, TheProgramsApplicationJoinsTheLifecycleAndItsExitCommandQuits)
         Lifecycle lifecycle(&dispatcher, &guard);
         BrowserList browsers { [](std::string_view) { return std::string(); } };
         NetworkSettingsHolder network;
-        const HttpClient http(nullptr, nullptr, &network);
-        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http,
-            testScriptEngine() };
+        const HttpClient http(&testCurl(), nullptr, nullptr, &network);
+        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http, testScriptEngine() };
         lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
         lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
             ASSERT_NE(services.application, nullptr);

@@ -12,11 +12,13 @@
 #include "support/HttpTestServer.h"
 #include "support/PoolOrder.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 #include "text/TextBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <thread>
 
@@ -47,7 +49,7 @@ protected:
 
     FakeImageSink images;
     WatchdogRunner watchdog;
-    HttpClient http { &watchdog.watch() };
+    HttpClient http { &testCurl(), &watchdog.watch() };
     TemporaryFolder cacheFolder;
     DownloadCache cache;
     HttpTestServer server;
@@ -87,7 +89,7 @@ TEST_F(IconDownloads, AnOverrideURLIsDownloadedHandedToTheSinkAndShown)
 TEST_F(IconDownloads, ADownloadThatEndsAfterANewValueIsDropped)
 {
     server.setReply("/slow.png",
-        TestReply { TestReply::ok(encodedImage("slow")).bytes, false, std::chrono::milliseconds(300) });
+        TestReply::ok(encodedImage("slow")).after(std::chrono::milliseconds(300)));
     document.pictures().setIconOverride(IconSlotId::B, server.url("/slow.png"));
     EXPECT_TRUE(document.pictures().iconSlot(IconSlotId::B).isDownloading());
     ASSERT_TRUE(server.waitForRequests(1));
@@ -197,7 +199,7 @@ TEST_F(IconDownloads, ABannerAskedForAgainIsNotOverwrittenByTheEarlierDownload)
         "t.tesk", { .jobPool = twoThreads.get(), .downloadCache = &cache, .images = &images, .http = &http });
     TemporaryFolder teskFolder;
     server.setReply("/old.png",
-        TestReply { TestReply::ok(encodedImage("old")).bytes, false, std::chrono::milliseconds(300) });
+        TestReply::ok(encodedImage("old")).after(std::chrono::milliseconds(300)));
     server.setReply("/new.png", TestReply::ok(encodedImage("new")));
     int asked = 0;
     for (const char* banner : { "/old.png", "/new.png" }) {
@@ -240,11 +242,12 @@ TEST_F(IconDownloads, WithoutASinkTheSlotTellsOnlyWhetherBytesCame)
 TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
 {
     server.setReply("/slow.png",
-        TestReply { TestReply::ok(encodedImage("slow")).bytes, false, std::chrono::milliseconds(300) });
-    const void* doomedAddress = nullptr;
+        TestReply::ok(encodedImage("slow")).after(std::chrono::milliseconds(300)));
+    // Kept as a number: the document is gone when the address is looked up.
+    std::uintptr_t doomedNumber = 0;
     {
         TeskDocument doomed("c.tesk", services());
-        doomedAddress = &doomed;
+        doomedNumber = reinterpret_cast<std::uintptr_t>(&doomed);
         doomed.pictures().setIconOverride(IconSlotId::A, server.url("/slow.png"));
         doomed.pictures().setIconOverride(IconSlotId::B, server.url("/slow.png?b"));
         // Destroyed while the first answer is still on its way.
@@ -252,6 +255,7 @@ TEST_F(IconDownloads, ADocumentDestroyedDuringItsDownloadsIsNeverCalledBack)
     }
     ASSERT_TRUE(jobsPostedBeforeHaveRun(pool, JobKind::Download));
     EXPECT_EQ(server.hits("/slow.png"), 1);
+    const void* doomedAddress = reinterpret_cast<const void*>(doomedNumber);
     EXPECT_EQ(images.forgotten(doomedAddress), 1);
     EXPECT_FALSE(images.kept({ doomedAddress, 0 }));
 }

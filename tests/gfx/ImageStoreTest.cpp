@@ -10,6 +10,7 @@
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -193,7 +194,7 @@ protected:
 
     ImageStore store;
     WatchdogRunner watchdog;
-    HttpClient http { &watchdog.watch() };
+    HttpClient http { &testCurl(), &watchdog.watch() };
     TemporaryFolder cacheFolder;
     DownloadCache cache;
     HttpTestServer server;

@@ -149,3 +149,74 @@ TEST(TextLineCache, TextsWithLineBreaksOrTabsAreDrawnAsDrawTextDoes)
         EXPECT_EQ(lines.size(), 0u) << text;
     }
 }
+
+TEST(TextLineCache, ALineLongerThanTheClippingShowsWhatDrawingItsTextShows)
+{
+    Font regular("Verdana", 8);
+    Font bold("Verdana", 8, FontWeight::Bold);
+    const std::string texts[] = {
+        "Headline 12 of bench Tesk 3: the harbour board meets on Thursday at noon",
+        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 and "
+        "then a long Latin tail after the Arabic words",
+        "\xE6\x96\xB0\xE9\x97\xBB \xE6\xA0\x87\xE9\xA2\x98 \xE6\x96\xB0\xE9\x97\xBB \xE6\xA0\x87\xE9\xA2\x98 "
+        "mixed with Latin words and more ideographs \xE6\x96\xB0\xE9\x97\xBB",
+        "cafe\xCC\x81 na\xC3\xAFve fjord jiffy Wavy AVATAR office affluent VAVAVA",
+    };
+    // Where the surface shows the line: its own clipping, a paint's area, or both.
+    struct Window
+    {
+        const char* name;
+        bool clip;
+        bool area;
+        int left, right;
+    };
+    const Window windows[] = {
+        { "clipped at both ends", true, false, 21, 97 },
+        { "a paint's area", false, true, 30, 70 },
+        { "clipped and a paint's area", true, true, 10, 60 },
+    };
+    for (const std::string& text : texts) {
+        for (const Font* font : { &regular, &bold }) {
+            const Size size = font->textSize(text);
+            ASSERT_GT(size.width, 120) << text;
+            for (const Window& w : windows) {
+                for (int left : { -57, -3, 4, 33 }) {
+                    for (double ratio : { 1.0, 2.0 }) {
+                        auto draw = [&](TextLineCache* lines) {
+                            TestCanvas canvas(120, 24, Paper, ratio);
+                            canvas.paint([&](DrawSurface& surface) {
+                                surface.selectFont(*font);
+                                surface.setTextColor(Ink);
+                                if (w.clip)
+                                    surface.clipTo(w.left, 3, w.right, 20);
+                                if (w.area)
+                                    surface.setPaintArea(w.clip ? w.left + 5 : w.left, 0, w.right + 20, 24);
+                                if (lines)
+                                    surface.drawText(*lines, text, left, 4, left + size.width, 4 + size.height);
+                                else
+                                    surface.drawText(text, left, 4, left + size.width, 4 + size.height);
+                            });
+                            return canvas;
+                        };
+                        TextLineCache lines;
+                        draw(&lines);
+                        const TestCanvas kept = draw(&lines);
+                        const TestCanvas plain = draw(nullptr);
+                        // Outside a paint's area the window keeps its previous frame: only what
+                        // the area shows must agree.
+                        const int from = int((w.area ? (w.clip ? w.left + 5 : w.left) : 0) * ratio);
+                        const int to = int((w.area ? std::min(120, w.right + 20) : 120) * ratio);
+                        int differing = 0;
+                        for (int y = 0; y < kept.image().height(); ++y) {
+                            for (int x = from; x < to; ++x)
+                                differing += !(kept.at(x, y) == plain.at(x, y));
+                        }
+                        EXPECT_EQ(differing, 0) << text << (font == &bold ? " bold" : "") << ", " << w.name
+                                                << ", from " << left << ", ratio " << ratio;
+                        EXPECT_GT(plain.pixelsOtherThan(Paper).size(), 0u);
+                    }
+                }
+            }
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include "net/WatchedRequest.h"
 #include "support/HttpTestServer.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
     ReasonSink m_sink;
     NetworkSettingsHolder m_network { oneSecondTimeout() };
     WatchdogRunner m_watchdog;
-    HttpClient m_client { &m_watchdog.watch(), &m_sink, &m_network };
+    HttpClient m_client { &testCurl(), &m_watchdog.watch(), &m_sink, &m_network };
     HttpTestServer m_server;
 };
 

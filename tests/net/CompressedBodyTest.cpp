@@ -13,6 +13,7 @@
 #include "net/NetworkSettings.h"
 #include "support/HttpTestServer.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
 
     LastReason m_sink;
     WatchdogRunner m_watchdog;
-    HttpClient m_client { &m_watchdog.watch(), &m_sink };
+    HttpClient m_client { &testCurl(), &m_watchdog.watch(), &m_sink };
     HttpTestServer m_server;
 };
 

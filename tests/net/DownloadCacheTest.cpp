@@ -9,6 +9,7 @@
 #include "net/HttpClient.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestCurl.h"
 #include "text/TextBuffer.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(DownloadCache, AnEmptyCachedBodyIsFetchedEveryTimeAndNeverStoredAgain)
     TemporaryFolder folder;
     DownloadCache cache(folder.path());
     HttpTestServer server([](const RecordedRequest&) { return TestReply::ok(""); });
-    const HttpClient client;
+    const HttpClient client { &testCurl() };
 
     for (int i = 0; i < 3; ++i) {
         FetchResult result = client.fetch(server.url("/empty"), std::nullopt, std::nullopt, &cache, nullptr);

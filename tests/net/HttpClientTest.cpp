@@ -15,6 +15,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TlsTestServer.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ protected:
 
     NetworkSettingsHolder m_network;
     WatchdogRunner m_watchdog;
-    HttpClient m_client { &m_watchdog.watch(), nullptr, &m_network };
+    HttpClient m_client { &testCurl(), &m_watchdog.watch(), nullptr, &m_network };
     HttpTestServer m_server;
 };
 

@@ -10,6 +10,7 @@
 #include "net/NetworkSettings.h"
 #include "support/HttpTestServer.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     RecordingSink m_sink;
     NetworkSettingsHolder m_network;
     WatchdogRunner m_watchdog;
-    HttpClient m_client { &m_watchdog.watch(), &m_sink, &m_network };
+    HttpClient m_client { &testCurl(), &m_watchdog.watch(), &m_sink, &m_network };
     HttpTestServer m_server;
 };
 
@@ -96,8 +97,8 @@ TEST_F(HttpFailureSinkTest, EachClientTellsOnlyItsOwnSink)
     m_server.setReply("/missing", TestReply::status(404, "Not Found", "no such page"));
     const std::string missing = m_server.url("/missing");
     RecordingSink otherSink;
-    const HttpClient other(&m_watchdog.watch(), &otherSink);
-    const HttpClient silent(&m_watchdog.watch());
+    const HttpClient other(&testCurl(), &m_watchdog.watch(), &otherSink);
+    const HttpClient silent(&testCurl(), &m_watchdog.watch());
 
     other.fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr);
     EXPECT_TRUE(silent.fetch(missing, std::nullopt, std::nullopt, nullptr, nullptr).body);

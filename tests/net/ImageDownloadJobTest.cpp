@@ -12,6 +12,7 @@
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 #include "text/TextBuffer.h"
 
 namespace {
@@ -19,7 +20,8 @@ namespace {
 using Purpose = ImageDownloadJob::Purpose;
 
 // Bytes as a picture file has them, a zero byte included: the job hands them on untouched.
-const std::string PictureBytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR picture", 26);
+using namespace std::string_literals;
+const std::string PictureBytes = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR picture"s;
 
 class RecordingListener final : public ImageDownloadListener
 {
@@ -56,7 +58,7 @@ protected:
     { }
 
     WatchdogRunner m_watchdog;
-    HttpClient m_http { &m_watchdog.watch() };
+    HttpClient m_http { &testCurl(), &m_watchdog.watch() };
     TemporaryFolder m_folder;
     DownloadCache m_cache;
     HttpTestServer m_server;

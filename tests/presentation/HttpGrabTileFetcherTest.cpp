@@ -8,6 +8,7 @@
 #include "presentation/SkinLoader.h"
 #include "support/HttpTestServer.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(HttpGrabTileFetcher, ASkinsWebGrabTileIsFetchedOverHttp)
     server.setReply("/band.png", TestReply::ok(pngBytes({ 30, 160, 90 }, 24, 5)));
     server.setReply("/gone.png", TestReply::status(404, "Not Found", "missing"));
 
-    const HttpClient http(&watchdog.watch());
+    const HttpClient http(&testCurl(), &watchdog.watch());
     HttpGrabTileFetcher fetcher(http, nullptr);
     ProgramFolder program;
     program.write("skins/web.skin", skinText("Web", server.url("/band.png")));

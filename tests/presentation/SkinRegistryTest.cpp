@@ -224,6 +224,32 @@ TEST(SkinRegistry, TheStoredFileDecidesSkinAndHueAtStart)
     }
 }
 
+TEST(SkinRegistry, ASkinThatFailsToLoadIsNotWrittenBackAsTheCurrentOne)
+{
+    const struct
+    {
+        const char* what;
+        bool folderInItsPlace; // else nothing by that name
+    } cases[] = {
+        { "a skin that is gone", false },
+        { "a skin that cannot be read", true },
+    };
+    for (const auto& c : cases) {
+        ProgramFolder program;
+        if (c.folderInItsPlace)
+            std::filesystem::create_directories(program.skins() + "/broken.skin");
+        program.write("preferences.xml", preferences("<currentskin>broken.skin</currentskin><hue>30</hue>"));
+        auto settings = Settings::load(program.path());
+        SkinRegistry registry(SkinLoader(program.path(), nullptr), settings.get());
+        registry.start();
+        ASSERT_EQ(registry.current().name(), "") << c.what;
+        ASSERT_TRUE(settings->save()) << c.what;
+        const std::string written = readFile(program.file("preferences.xml"));
+        EXPECT_NE(written.find("<currentskin></currentskin>"), std::string::npos) << c.what << "\n" << written;
+        EXPECT_NE(written.find("<hue>30</hue>"), std::string::npos) << c.what;
+    }
+}
+
 TEST(SkinRegistry, AFirstStartSavesTheBuiltInHueSoThatTheNextStartLooksTheSame)
 {
     ProgramFolder program;

@@ -732,3 +732,38 @@ TEST_F(TilePainterTest, AFrameRepaintedInPartShowsWhatAWholePaintOfTheSameStateS
         }
     }
 }
+
+TEST_F(TilePainterTest, APaintOfTheItemsAloneTellsWhetherAnyItemIsUnreadWithoutCountingThem)
+{
+    const struct
+    {
+        const char* list;
+        int unread;
+        int visited;
+        int unreadLast;
+    } cases[] = {
+        { "all unread", 30, 0, 0 },
+        { "only the last unread", 0, 30, 1 },
+        { "all read", 0, 30, 0 },
+    };
+    for (const auto& c : cases) {
+        FakeTileContent content;
+        content.addItems(c.unread, "Unread");
+        content.addItems(c.visited, "Read", { .visited = true });
+        content.addItems(c.unreadLast, "Last");
+        const bool anyUnread = c.unread + c.unreadLast > 0;
+        TilePaintResult whole;
+        paint(content, tall(), 182, 52, 1, &whole);
+        EXPECT_EQ(whole.unreadCount, c.unread + c.unreadLast) << c.list;
+        EXPECT_EQ(whole.hasUnread, anyUnread) << c.list;
+
+        TilePaintResult itemsAlone;
+        TestCanvas canvas(182, 52, Background);
+        canvas.paint([&](DrawSurface& surface) {
+            surface.setPaintArea(26, 7, 180, 50);
+            itemsAlone = painter.paint(surface, 0, 0, 182, 52, content, tall());
+        });
+        EXPECT_EQ(itemsAlone.hasUnread, anyUnread) << c.list;
+        EXPECT_EQ(itemsAlone.unreadCount, anyUnread ? -1 : 0) << c.list;
+    }
+}

@@ -34,6 +34,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ protected:
 
     TemporaryFolder m_folder;
     WatchdogRunner m_watchdog;
-    HttpClient m_http { &m_watchdog.watch() };
+    HttpClient m_http { &testCurl(), &m_watchdog.watch() };
     HttpTestServer m_server;
     JobPool m_pool;
     JobRecorder m_recorder;
@@ -237,7 +238,7 @@ TEST_F(DefaultFeedScriptTest, FeedsGiveWhatTheScriptGivesWithoutEngineState)
             TestReply::ok(std::string("<item><title>Five</title></item>\0<item><title>Six</title></item>",
                 sizeof "<item><title>Five</title></item>\0<item><title>Six</title></item>" - 1)),
             "true" },
-        { "a connection closed without an answer", TestReply { "", false, 0ms }, "true" },
+        { "a connection closed without an answer", TestReply {}, "true" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(DefaultScriptFeed, ATeskWithoutScriptFillsItselfFromItsContentSource)
             + "</contentsource></locations>\r\n\t<setup><referer>http://referer.test/</referer></setup>\r\n</"
               "tesk>\r\n"));
     WatchdogRunner watchdog;
-    const HttpClient http(&watchdog.watch());
+    const HttpClient http(&testCurl(), &watchdog.watch());
     JobPool pool(0);
     pool.addThread(JobKind::Script);
 

@@ -19,6 +19,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
+#include "support/TestCurl.h"
 
 #include "net/DownloadCache.h"
 
@@ -85,7 +86,7 @@ protected:
     std::string url(std::string_view path) { return m_server.url(path); }
 
     WatchdogRunner m_watchdog;
-    HttpClient m_http { &m_watchdog.watch() };
+    HttpClient m_http { &testCurl(), &m_watchdog.watch() };
     HttpTestServer m_server;
     TeskDocument m_document { "script.tesk", EngineServices { .http = &m_http } };
     ScriptContext m_context;

@@ -50,6 +50,13 @@ struct TestReply
     static TestReply status(
         int code, std::string_view reason, std::string_view body, std::vector<std::string> headerLines = {});
     static TestReply never();
+    // The same answer, sent only after this wait.
+    TestReply after(std::chrono::milliseconds wait) const
+    {
+        TestReply delayed = *this;
+        delayed.delay = wait;
+        return delayed;
+    }
 };
 
 // A loopback HTTP server for tests: listens on 127.0.0.1 on a free port, answers each

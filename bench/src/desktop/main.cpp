@@ -6,7 +6,7 @@
 //    time, and the user-interface thread's wake-ups per second;
 //  - autoscroll: the same tiles with unread items and autoscroll on: CPU time over wall time;
 //  - memory: peak resident memory of the tiles against the bare program with as many windows,
-//    beside the items' own text.
+//    beside the items' own text: once painted before any refresh, and after the start-up ones.
 // A window counts as painted once its screen region holds more than one colour.
 
 #include <xcb/xcb.h>
@@ -384,6 +384,13 @@ std::map<std::string, long> residentByMapping(pid_t pid)
     return resident;
 }
 
+// Whether libcurl is mapped: the program loads it, and the TLS libraries it brings, on its first request.
+bool loadsNetwork(const std::map<std::string, long>& resident)
+{
+    auto found = resident.lower_bound("libcurl");
+    return found != resident.end() && found->first.rfind("libcurl", 0) == 0;
+}
+
 // Prints what the program holds beyond the bare program, largest first, so that the memory
 // figure says where it goes (libraries only the program loads, its own heap).
 void printResidentBeyond(const std::map<std::string, long>& ours, const std::map<std::string, long>& bare)
@@ -521,8 +528,10 @@ int main(int argc, char** argv)
         stop(pid);
     }
 
-    // Idle and memory: 50 tiles, nothing hovered, autoscroll off, no refresh due. The memory
-    // figure is the peak of the whole run, the start-up refreshes included.
+    // Idle and memory: 50 tiles, nothing hovered, autoscroll off, no refresh due. Two memory
+    // figures: the peak once the tiles have painted, before any refresh (the program loads its
+    // network libraries on the first one), and the peak of the whole run, every Tesk's start-up
+    // refresh included.
     if (runIdle) {
         Home home(50, false, false);
         pid_t pid = -1;
@@ -531,6 +540,7 @@ int main(int argc, char** argv)
             return 1;
         }
         long peakWhenPainted = peakResidentKb(pid);
+        bool networkWhenPainted = loadsNetwork(residentByMapping(pid));
         Load refreshing = loadOver(pid, std::chrono::duration<double>(startupRefreshes).count());
         std::printf("start-up refreshes, 50 tiles, the first %.0f s after painting: %.3f %% of one core; "
                     "user-interface thread wake-ups %.1f per second\n",
@@ -545,11 +555,14 @@ int main(int argc, char** argv)
         if (runs("memory")) {
             long peak = peakResidentKb(pid);
             double allowed = 1.3 * double(barePeak) + double(home.itemText) / 1024.0;
-            std::printf("memory, 50 tiles x %d items: peak %ld KB, bare Qt 50 windows %ld KB, items' text %zu KB, "
-                        "goal at most %.0f KB (1.3 x bare + text): %s\n",
-                itemsPerTesk, peak, barePeak, home.itemText / 1024, allowed, verdict(double(peak) <= allowed));
-            std::printf("  peak when the tiles had painted: %ld KB\n", peakWhenPainted);
-            printResidentBeyond(residentByMapping(pid), bareResident);
+            std::map<std::string, long> resident = residentByMapping(pid);
+            std::printf("memory, 50 tiles x %d items, painted, before any refresh (libcurl loaded: %s): peak %ld KB, "
+                        "bare Qt 50 windows %ld KB, items' text %zu KB, goal at most %.0f KB (1.3 x bare + text): %s\n",
+                itemsPerTesk, networkWhenPainted ? "yes" : "no", peakWhenPainted, barePeak, home.itemText / 1024,
+                allowed, verdict(double(peakWhenPainted) <= allowed));
+            std::printf("  after every Tesk's start-up refresh (libcurl loaded: %s): peak %ld KB, same goal: %s\n",
+                loadsNetwork(resident) ? "yes" : "no", peak, verdict(double(peak) <= allowed));
+            printResidentBeyond(resident, bareResident);
         }
         stop(pid);
     }

@@ -42,12 +42,14 @@ void CanvasWidget::paintEvent(QPaintEvent* event)
 {
     if (!m_canvas || !m_canvas->painter())
         return;
+    m_painting = true;
     QPainter painter(this);
     DrawSurface surface(painter);
     // Qt shows only the event's region of this paint: the painter may skip the rest.
     const QRect area = event->rect();
     surface.setPaintArea(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
     m_canvas->paintWindow(surface, width(), height());
+    m_painting = false;
 }
 
 bool CanvasWidget::report(int code, QMouseEvent* event)

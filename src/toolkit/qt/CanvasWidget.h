@@ -12,6 +12,8 @@ public:
     explicit CanvasWidget(Canvas&);
 
     void forgetCanvas() { m_canvas = nullptr; }
+    // Inside the window's paint: a repaint asked now can only be queued.
+    bool isPainting() const { return m_painting; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -28,4 +30,5 @@ private:
     bool report(int code, QMouseEvent*);
 
     Canvas* m_canvas;
+    bool m_painting { false };
 };

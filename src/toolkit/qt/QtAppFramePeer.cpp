@@ -3,6 +3,7 @@
 #include "gfx/QtText.h"
 #include "toolkit/Component.h"
 #include "toolkit/EventListener.h"
+#include "toolkit/qt/ArtworkIconEngine.h"
 #include "toolkit/qt/FrameOutline.h"
 #include "toolkit/qt/X11Windows.h"
 
@@ -28,14 +29,15 @@ QIcon artworkIcon(const QString& name)
     return icon;
 }
 
-// The program's icon at every size it is drawn in.
+// The program's icon at every size it is drawn in, decoded only while the window manager is
+// given it.
 QIcon programIcon(const QString& largest)
 {
-    QIcon icon;
+    QStringList files;
     for (const char* size : { "16", "32", "48", "64", "128" })
-        icon.addFile(QStringLiteral(":/nimbrel/images/nimbrel-%1.png").arg(QLatin1String(size)));
-    icon.addFile(QStringLiteral(":/nimbrel/images/%1.png").arg(largest));
-    return icon;
+        files.append(QStringLiteral(":/nimbrel/images/nimbrel-%1.png").arg(QLatin1String(size)));
+    files.append(QStringLiteral(":/nimbrel/images/%1.png").arg(largest));
+    return QIcon(new ArtworkIconEngine(files));
 }
 
 // The icon every other window inherits from the application. Qt converts and sends a window's

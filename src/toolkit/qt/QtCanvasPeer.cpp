@@ -99,6 +99,8 @@ bool QtCanvasPeer::handleHere(PeerCommand command, const PeerArgs& args)
     case PeerCommand::Invalidate:
         if (args.rect.isEmpty())
             m_widget->update();
+        else if (args.value == 1 && !m_widget->isPainting())
+            m_widget->repaint(args.rect.left, args.rect.top, args.rect.width(), args.rect.height());
         else
             m_widget->update(args.rect.left, args.rect.top, args.rect.width(), args.rect.height());
         return true;

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "WindowTest.h"
@@ -356,4 +358,44 @@ TEST(CanvasWindow, ACloseRequestAsksTheListenerWhichMayKeepTheWindow)
     EXPECT_EQ(keeper.queries, 2);
     EXPECT_TRUE(processUntil([&] { return !WindowTest::session().isViewable(window); }));
     canvas->setListener(nullptr);
+}
+
+TEST(CanvasWindow, ARepaintNowPaintsItsAreaBeforeAnsweringAndOneAskedDuringAPaintWaitsForTheLoop)
+{
+    // Counts paints and tells which of two points the last one showed; may ask for another
+    // repaint from inside its paint.
+    struct AreaPainter final : Painter
+    {
+        void paint(DrawSurface& surface, int, int, int, int) override
+        {
+            ++paints;
+            showedInside = surface.showsAny(20, 20, 21, 21);
+            showedOutside = surface.showsAny(150, 40, 151, 41);
+            if (std::exchange(askDuringPaint, false))
+                canvas->repaintNow({ 140, 30, 170, 50 });
+        }
+        Canvas* canvas { nullptr };
+        int paints { 0 };
+        bool showedInside { false };
+        bool showedOutside { false };
+        bool askDuringPaint { false };
+    } painter;
+    auto canvas = shownCanvas({ 100, 120, 282, 172 }, &painter);
+    painter.canvas = canvas.get();
+    ASSERT_TRUE(processUntil([&] { return painter.paints > 0; }));
+    processFor(100);
+
+    const int before = painter.paints;
+    canvas->repaintNow({ 10, 10, 50, 30 });
+    EXPECT_EQ(painter.paints, before + 1) << "painted before answering";
+    EXPECT_TRUE(painter.showedInside);
+    EXPECT_FALSE(painter.showedOutside) << "only the area asked for";
+
+    painter.askDuringPaint = true;
+    canvas->repaintNow({ 10, 10, 50, 30 });
+    EXPECT_EQ(painter.paints, before + 2) << "no paint inside a paint";
+    ASSERT_TRUE(processUntil([&] { return painter.paints == before + 3; }))
+        << "the repaint asked during the paint comes from the loop";
+    EXPECT_TRUE(painter.showedOutside);
+    EXPECT_FALSE(painter.showedInside);
 }
