@@ -16,9 +16,9 @@
 #include "support/FakeApplicationWindows.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestCurl.h"
 #include "support/TestFiles.h"
 #include "support/TestScriptEngine.h"
-#include "support/TestCurl.h"
 
 #include <QCoreApplication>
 
@@ -233,7 +233,8 @@ TEST(Application, TheProgramsApplicationJoinsTheLifecycleAndItsExitCommandQuits)
         BrowserList browsers { [](std::string_view) { return std::string(); } };
         NetworkSettingsHolder network;
         const HttpClient http(&testCurl(), nullptr, nullptr, &network);
-        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http, testScriptEngine() };
+        ProgramServices services { lifecycle, dispatcher, guard, browsers, network, http,
+            testScriptEngine() };
         lifecycle.setApplicationFactory([&services] { return services.makeApplication(); });
         lifecycle.addStartStep(StartStep::ApplicationSettings, [&services] {
             ASSERT_NE(services.application, nullptr);

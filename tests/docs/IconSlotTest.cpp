@@ -11,8 +11,8 @@
 #include "net/HttpClient.h"
 #include "support/HttpTestServer.h"
 #include "support/PoolOrder.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 #include "text/TextBuffer.h"
 
 #include <gtest/gtest.h>

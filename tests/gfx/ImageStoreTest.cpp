@@ -9,8 +9,8 @@
 #include "support/Eventually.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 
 #include <QBuffer>
 #include <QImage>

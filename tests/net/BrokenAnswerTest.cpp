@@ -15,8 +15,8 @@
 #include "net/NetworkSettings.h"
 #include "net/WatchedRequest.h"
 #include "support/HttpTestServer.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "net/HttpTransfer.h"
 #include "net/NetworkSettings.h"
 #include "support/HttpTestServer.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 
 namespace {
 

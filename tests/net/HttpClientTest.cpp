@@ -13,9 +13,9 @@
 #include "support/HttpTestServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestCurl.h"
 #include "support/TlsTestServer.h"
 #include "support/WatchdogRunner.h"
-#include "support/TestCurl.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "net/HttpClient.h"
 #include "net/NetworkSettings.h"
 #include "support/HttpTestServer.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 
 namespace {
 

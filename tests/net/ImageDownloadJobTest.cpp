@@ -11,8 +11,8 @@
 #include "net/ImageDownloadListener.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 #include "text/TextBuffer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "presentation/SkinFixtures.h"
 #include "presentation/SkinLoader.h"
 #include "support/HttpTestServer.h"
-#include "support/WatchdogRunner.h"
 #include "support/TestCurl.h"
+#include "support/WatchdogRunner.h"
 
 #include <gtest/gtest.h>
 

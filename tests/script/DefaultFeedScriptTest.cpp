@@ -32,9 +32,9 @@
 #include "script/TeskScriptRuntime.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestCurl.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
-#include "support/TestCurl.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "support/DocumentItems.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestCurl.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
-#include "support/TestCurl.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "script/ScriptResolver.h"
 #include "support/HttpTestServer.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestCurl.h"
 #include "support/TestScriptEngine.h"
 #include "support/WatchdogRunner.h"
-#include "support/TestCurl.h"
 
 #include "net/DownloadCache.h"
 
