@@ -420,7 +420,7 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
             document->tick(now, clockMs);
             if (document->alerting())
                 ++alertCount;
-            if (document->hasQueuedScriptJobs())
+            if (!anyQueued && document->hasQueuedScriptJobs())
                 anyQueued = true;
         }
     }

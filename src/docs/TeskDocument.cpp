@@ -353,8 +353,9 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
             tile->repaint();
     }
 
-    // The click the tile recorded.
-    int32_t click = m_pendingClick.exchange(NoClick);
+    // The click the tile recorded. Read before it is taken: a write at every tick would take
+    // the document's memory from the thread that reads it.
+    int32_t click = m_pendingClick.load() == NoClick ? NoClick : m_pendingClick.exchange(NoClick);
     if (click == TitleClick) {
         if (std::optional<std::string> link = defaultLink())
             openLink(*link);
@@ -373,7 +374,7 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
         if (started)
             activity = int64_t(now) - int64_t(*started) > 20 ? Activity::RunningLong : Activity::Running;
     }
-    if (m_activity.exchange(activity) != activity && tile)
+    if (m_activity.load() != activity && m_activity.exchange(activity) != activity && tile)
         tile->repaint();
 
     // The tile's own animations.

@@ -192,7 +192,8 @@ void Desktop::requestPass(uint32_t clockMs)
     // One queued pass serves the bars and every tile that asked since the last one, so the
     // user-interface thread wakes at most once per tick whatever the number of tiles.
     m_passClock = clockMs;
-    if (m_passQueued.exchange(true))
+    // Every moving tile asks at every tick: only the first of them queues, and the rest only read.
+    if (m_passQueued.load() || m_passQueued.exchange(true))
         return;
     m_toolkit.post([this] {
         m_passQueued = false;

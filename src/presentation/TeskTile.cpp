@@ -116,8 +116,8 @@ void TeskTile::setSlotBlanked(IconSlotId slot, bool blanked)
 
 void TeskTile::tick(uint32_t, uint32_t clockMs)
 {
-    bool busy = m_document.hasQueuedScriptJobs() || m_document.countdown() > 0 || m_document.justRan();
-    if (!m_moving && !busy)
+    // A moving tile needs its pass whatever the document does: its job queue is not asked.
+    if (!m_moving && !m_document.hasQueuedScriptJobs() && m_document.countdown() <= 0 && !m_document.justRan())
         return;
     m_passPending = true;
     m_host.requestPass(clockMs);
