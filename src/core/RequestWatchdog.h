@@ -26,7 +26,7 @@ public:
 
 // The periodic job of kind 2 that lets the HTTP client close timed-out or aborted requests.
 // A pass holds the client list while it calls the clients, so a client is never called after
-// remove() returns. With nothing to watch it sleeps until a client wakes it.
+// remove() returns. A client stays alive until it is removed or the watchdog goes. With nothing to watch it sleeps until a client wakes it.
 class RequestWatchdog final : public Job
 {
 public:

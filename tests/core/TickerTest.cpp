@@ -203,8 +203,9 @@ TEST_F(TickerTest, AStoppedTickerThatWasNeverRunDoesNotStartLater)
 
 TEST_F(TickerTest, TheRequestWatchdogCallsItsClientsUntilStopped)
 {
-    RequestWatchdog watchdog;
+    // Added clients outlive the watchdog.
     CountingClient client;
+    RequestWatchdog watchdog;
     watchdog.add(&client);
     m_pool->post(&watchdog);
     EXPECT_TRUE(client.waitForTicks(3));
