@@ -11,28 +11,10 @@
 #include "net/HttpClient.h"
 #include "net/HttpFailureSink.h"
 #include "support/HttpTestServer.h"
+#include "support/RecordingFailureSink.h"
 #include "support/TestCurl.h"
 
 namespace {
-
-class RecordingSink final : public HttpFailureSink
-{
-public:
-    void requestFailed(std::string_view url, std::string_view reason) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_reports.push_back(std::string(url) + " | " + std::string(reason));
-    }
-    std::vector<std::string> reports() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_reports;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_reports;
-};
 
 struct LoadCase
 {
@@ -99,7 +81,7 @@ TEST(CurlLibraryTest, WithoutLibcurlEveryRequestFailsAndTheSinkHearsWhy)
         { "no loader at all", nullptr, "no libcurl was given to make the request with" },
     };
     for (const auto& c : cases) {
-        RecordingSink sink;
+        RecordingFailureSink sink;
         const HttpClient client(c.loader, nullptr, &sink);
         EXPECT_FALSE(client.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr).body) << c.what;
         EXPECT_FALSE(client.fetch(url, std::nullopt, std::string_view("a=1"), nullptr, nullptr).body) << c.what;
@@ -113,7 +95,7 @@ TEST(CurlLibraryTest, WithoutLibcurlEveryRequestFailsAndTheSinkHearsWhy)
     }
 
     // The same request through the program's libcurl arrives.
-    RecordingSink sink;
+    RecordingFailureSink sink;
     const HttpClient working(&testCurl(), nullptr, &sink);
     ASSERT_TRUE(working.fetch(url, std::nullopt, std::nullopt, nullptr, nullptr).body);
     EXPECT_EQ(server.hits(), 1);

@@ -9,34 +9,16 @@
 #include "net/HttpClient.h"
 #include "net/NetworkSettings.h"
 #include "support/HttpTestServer.h"
+#include "support/RecordingFailureSink.h"
 #include "support/TestCurl.h"
 #include "support/WatchdogRunner.h"
 
 namespace {
 
-class RecordingSink final : public HttpFailureSink
-{
-public:
-    void requestFailed(std::string_view url, std::string_view reason) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_reports.push_back(std::string(url) + " | " + std::string(reason));
-    }
-    std::vector<std::string> reports() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_reports;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_reports;
-};
-
 class HttpFailureSinkTest : public testing::Test
 {
 protected:
-    RecordingSink m_sink;
+    RecordingFailureSink m_sink;
     NetworkSettingsHolder m_network;
     WatchdogRunner m_watchdog;
     HttpClient m_client { &testCurl(), &m_watchdog.watch(), &m_sink, &m_network };
@@ -96,7 +78,7 @@ TEST_F(HttpFailureSinkTest, EachClientTellsOnlyItsOwnSink)
 {
     m_server.setReply("/missing", TestReply::status(404, "Not Found", "no such page"));
     const std::string missing = m_server.url("/missing");
-    RecordingSink otherSink;
+    RecordingFailureSink otherSink;
     const HttpClient other(&testCurl(), &m_watchdog.watch(), &otherSink);
     const HttpClient silent(&testCurl(), &m_watchdog.watch());
 
