@@ -54,8 +54,10 @@ void RefreshWatcher::run()
         }
         auto due = std::min_element(m_entries.begin(), m_entries.end(),
             [](const Entry& a, const Entry& b) { return a.deadline < b.deadline; });
-        if (Clock::now() < due->deadline) {
-            m_changed.wait_until(lock, due->deadline);
+        // A copy: the entries may move while the lock is released in the wait.
+        const Clock::time_point deadline = due->deadline;
+        if (Clock::now() < deadline) {
+            m_changed.wait_until(lock, deadline);
             continue;
         }
         Entry entry = *due;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -100,6 +103,28 @@ TEST(RefreshWatcher, TakesTheLimitAsItStandsAtEachJob)
     EXPECT_TRUE(listener.reports()[0].value.isTrue());
     EXPECT_FALSE(listener.reports()[1].value.isTrue());
     EXPECT_EQ(diagnostics.failures().size(), 1u);
+}
+
+// The watcher's thread waits for the earliest deadline while jobs come and go around it; under
+// the address sanitizer a wait that kept pointing into the moving list of entries is caught.
+TEST(RefreshWatcher, JobsComingAndGoingWhileItWaitsLeaveItsWaitIntact)
+{
+    RefreshTimeLimit limit { 60 };
+    RefreshWatcher watcher { limit };
+    std::vector<std::unique_ptr<ScriptJob>> jobs;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 64; ++i) {
+            jobs.push_back(std::make_unique<ScriptJob>(nullptr, nullptr, "true", ScriptJobType::Refresh));
+            watcher.watch(*jobs.back(), nullptr);
+            // Now and then the watcher's thread gets to wait between two watches.
+            if (i % 16 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (const std::unique_ptr<ScriptJob>& job : jobs)
+            watcher.unwatch(*job);
+        jobs.clear();
+    }
+    SUCCEED();
 }
 
 }
