@@ -467,8 +467,9 @@ TEST(ImageLoading, ASharperPictureIsTakenOnlyAtExactlyTwiceTheSize)
         ASSERT_TRUE(image.loadPicture(pngOf(20, 5, qRgb(10, 20, 30))));
         EXPECT_EQ(image.loadDoublePicture(pngOf(c.width, c.height, qRgb(200, 20, 30))), c.taken);
         EXPECT_EQ(image.hasDoubleResolution(), c.taken);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(QColor(image.doublePixels().pixel(3, 3)), QColor(200, 20, 30));
+        }
     }
     Image empty;
     EXPECT_FALSE(empty.loadDoublePicture(pngOf(2, 2, qRgb(1, 1, 1))));

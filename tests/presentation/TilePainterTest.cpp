@@ -391,9 +391,10 @@ TEST_F(TilePainterTest, TheActivityStripShowsItsFrameAtTheTopRight)
                         continue;
                     }
                     const QImage& strip = c.strip->pixels();
-                    if (qAlpha(strip.pixel(8 * frame + x, y)) == 255)
+                    if (qAlpha(strip.pixel(8 * frame + x, y)) == 255) {
                         EXPECT_EQ(canvas.at(tileX, 1 + y), imagePixel(strip, 8 * frame + x, y))
                             << "frame " << frame << " at " << x << "," << y;
+                    }
                 }
             }
         }
@@ -726,9 +727,10 @@ TEST_F(TilePainterTest, AFrameRepaintedInPartShowsWhatAWholePaintOfTheSameStateS
             EXPECT_TRUE(differences(shown, whole, everything).empty()) << c.step << " at ratio " << ratio;
             // The frame differs where the area is: the case moves something.
             EXPECT_FALSE(differences(previous, whole, everything).empty()) << c.step << " at ratio " << ratio;
-            if (c.area.top == 0)
+            if (c.area.top == 0) {
                 EXPECT_EQ(lines.size(), keptLines)
                     << c.step << ": a paint beside the items keeps their lines";
+            }
         }
     }
 }
