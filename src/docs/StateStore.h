@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class MarkupNode;
 struct CollectionSettings;
@@ -14,8 +15,10 @@ class StateStore
 public:
     virtual ~StateStore() = default;
 
-    // The stored entries under their root element; null when nothing was stored.
-    virtual const MarkupNode* stateRoot() const = 0;
+    // Calls visit with each stored Tesk entry in the stored order (the <tesk> elements under
+    // the root from its first one on, while they follow each other). An entry lives only during
+    // its call, so that a big file need not be held as one tree.
+    virtual void forEachEntry(const std::function<void(const MarkupNode& entry)>& visit) const = 0;
     // Entries of an earlier version store tile columns one higher.
     virtual bool isEarlierVersion() const = 0;
     virtual void readCollectionKeys(CollectionSettings&) const = 0;

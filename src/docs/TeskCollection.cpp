@@ -124,11 +124,13 @@ void TeskCollection::forEachTesk(const std::function<void(TeskDocument&)>& visit
 void TeskCollection::load()
 {
     // The entries whose file is still there come back, then the folder scan adds the rest.
-    if (const MarkupNode* root = m_store ? m_store->stateRoot() : nullptr) {
+    if (m_store) {
         StateFormat format = m_store->isEarlierVersion() ? StateFormat::Earlier : StateFormat::Current;
-        for (const MarkupNode* entry :
-            TeskRestoreOrder::entries(root, TeskRestoreOrder::teskFiles(teskFolder())))
-            restoreEntry(*entry, format);
+        const std::vector<std::string> files = TeskRestoreOrder::teskFiles(teskFolder());
+        m_store->forEachEntry([&](const MarkupNode& entry) {
+            if (TeskRestoreOrder::restores(entry, files))
+                restoreEntry(entry, format);
+        });
     }
     syncFolder();
     m_folderWatch = FolderWatchJob::start(m_rootFolder + "/mytesks", this, m_services.jobPool);

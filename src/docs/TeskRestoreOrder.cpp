@@ -20,15 +20,27 @@ std::vector<const MarkupNode*> TeskRestoreOrder::entries(
     const MarkupNode* stateRoot, const std::vector<std::string>& files)
 {
     std::vector<const MarkupNode*> restored;
-    if (!stateRoot)
-        return restored;
-    for (const MarkupNode* entry = stateRoot->find(TagId::tesk); entry && entry->tag() == TagId::tesk;
-         entry = entry->nextSibling()) {
-        std::optional<std::string_view> file = entry->valueAt(TagId::file);
-        if (file && std::binary_search(files.begin(), files.end(), *file))
-            restored.push_back(entry);
-    }
+    forEachStored(stateRoot, [&](const MarkupNode& entry) {
+        if (restores(entry, files))
+            restored.push_back(&entry);
+    });
     return restored;
+}
+
+void TeskRestoreOrder::forEachStored(
+    const MarkupNode* stateRoot, const std::function<void(const MarkupNode&)>& visit)
+{
+    if (!stateRoot)
+        return;
+    for (const MarkupNode* entry = stateRoot->find(TagId::tesk); entry && entry->tag() == TagId::tesk;
+         entry = entry->nextSibling())
+        visit(*entry);
+}
+
+bool TeskRestoreOrder::restores(const MarkupNode& entry, const std::vector<std::string>& files)
+{
+    std::optional<std::string_view> file = entry.valueAt(TagId::file);
+    return file && std::binary_search(files.begin(), files.end(), *file);
 }
 
 std::vector<std::string> TeskRestoreOrder::filesWithoutTesk(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ public:
     // files (sorted, as teskFiles gives them), in order.
     static std::vector<const MarkupNode*> entries(
         const MarkupNode* stateRoot, const std::vector<std::string>& files);
+    // The state entries of the root, the <tesk> elements from its first on, each whatever its file.
+    static void forEachStored(
+        const MarkupNode* stateRoot, const std::function<void(const MarkupNode&)>& visit);
+    // Whether the entry names one of the files (sorted, as teskFiles gives them).
+    static bool restores(const MarkupNode& entry, const std::vector<std::string>& files);
     // The files that none of the Tesks' file names names, in the files' order.
     static std::vector<std::string> filesWithoutTesk(
         const std::vector<std::string>& files, const std::vector<std::string>& teskFileNames);

@@ -22,6 +22,13 @@ public:
         , m_text(m_bytes, static_cast<size_t>(buffer.length()))
         , m_handler(handler)
     { }
+    // Tags only: the bytes are never written, so a constant text is read in place.
+    MarkupScan(std::string_view text, MarkupHandler& handler)
+        : m_bytes(const_cast<char*>(text.data()))
+        , m_text(text)
+        , m_handler(handler)
+        , m_tagsOnly(true)
+    { }
 
     void run();
 
@@ -38,7 +45,7 @@ private:
     // Moves the text from..to - 1 behind the pending text.
     void keep(size_t from, size_t to)
     {
-        if (m_pendingEnd != from)
+        if (m_pendingEnd != from && !m_tagsOnly)
             std::memmove(m_bytes + m_pendingEnd, m_bytes + from, to - from);
         m_pendingEnd += to - from;
     }
@@ -46,6 +53,9 @@ private:
     char* m_bytes;
     const std::string_view m_text;
     MarkupHandler& m_handler;
+    // Texts are neither joined nor handed over; tags come exactly as a full reading gives them,
+    // as joining only ever writes below the place reached.
+    const bool m_tagsOnly { false };
     size_t m_read { 0 }; // where reading goes on
     size_t m_pendingStart { 0 }; // the text not yet delivered is m_pendingStart..m_pendingEnd - 1;
     size_t m_pendingEnd { 0 }; // it lies below m_read once a comment was cut out of it
@@ -117,7 +127,8 @@ MarkupScan::Outcome MarkupScan::readSections(size_t lt)
     const size_t contentStart = lt + sectionStart.size();
     size_t end = m_text.find(sectionEnd, contentStart);
     if (end == none) {
-        m_handler.onText({ m_bytes + contentStart, length - contentStart });
+        if (!m_tagsOnly)
+            m_handler.onText({ m_bytes + contentStart, length - contentStart });
         return Outcome::Ended;
     }
     // Sections that follow directly are joined in place: a value holding "]]>" is written as
@@ -129,11 +140,13 @@ MarkupScan::Outcome MarkupScan::readSections(size_t lt)
         size_t to = m_text.find(sectionEnd, from);
         if (to == none)
             break;
-        std::memmove(m_bytes + contentEnd, m_bytes + from, to - from);
+        if (!m_tagsOnly)
+            std::memmove(m_bytes + contentEnd, m_bytes + from, to - from);
         contentEnd += to - from;
         next = to + sectionEnd.size();
     }
-    m_handler.onText({ m_bytes + contentStart, contentEnd - contentStart });
+    if (!m_tagsOnly)
+        m_handler.onText({ m_bytes + contentStart, contentEnd - contentStart });
     m_read = m_pendingStart = m_pendingEnd = next;
     return Outcome::Next;
 }
@@ -147,10 +160,11 @@ MarkupScan::Outcome MarkupScan::readTag(size_t lt, Kind kind)
     while (gt < length && bytes[gt] != '>')
         ++gt;
     if (gt == length) {
-        m_handler.onText({ m_bytes + lt, length - lt });
+        if (!m_tagsOnly)
+            m_handler.onText({ m_bytes + lt, length - lt });
         return Outcome::Ended;
     }
-    if (m_pendingStart < m_pendingEnd)
+    if (m_pendingStart < m_pendingEnd && !m_tagsOnly)
         m_handler.onText({ m_bytes + m_pendingStart, m_pendingEnd - m_pendingStart });
     if (kind == Kind::Start)
         m_handler.onStartTag(m_text.substr(lt + 1, gt - lt - 1));
@@ -166,4 +180,9 @@ bool MarkupReader::parse(TextBuffer& buffer, MarkupHandler& handler)
 {
     MarkupScan(buffer, handler).run();
     return true;
+}
+
+void MarkupReader::scanTags(std::string_view text, MarkupHandler& handler)
+{
+    MarkupScan(text, handler).run();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 class MarkupHandler;
 class TextBuffer;
 
@@ -13,4 +15,7 @@ class MarkupReader
 public:
     // Always answers true.
     static bool parse(TextBuffer& buffer, MarkupHandler& handler);
+    // Calls the handler for the start and end tags that parse would give, in the same order,
+    // and for no text; the text is left as it is.
+    static void scanTags(std::string_view text, MarkupHandler& handler);
 };

@@ -6,7 +6,9 @@
 #include "core/TemporaryLeftovers.h"
 #include "core/Ticker.h"
 #include "docs/StateEntryWriter.h"
+#include "docs/TeskRestoreOrder.h"
 #include "markup/MarkupNode.h"
+#include "markup/MarkupSplit.h"
 #include "markup/MarkupWriter.h"
 #include "markup/TreeBuilder.h"
 #include "net/BrowserList.h"
@@ -84,7 +86,7 @@ Settings::~Settings()
 
 std::unique_ptr<Settings> Settings::load(std::string_view rootFolder, SettingsHolders holders)
 {
-    return loadFile(std::string(rootFolder) + "/preferences.xml", holders);
+    return loadFile(std::string(rootFolder) + "/preferences.xml", holders, EntryReading::OnDemand);
 }
 
 namespace {
@@ -106,15 +108,25 @@ uint32_t refreshTimeLimit(const MarkupNode* keys)
 
 }
 
-std::unique_ptr<Settings> Settings::loadFile(std::string path, SettingsHolders holders)
+std::unique_ptr<Settings> Settings::loadFile(std::string path, SettingsHolders holders, EntryReading reading)
 {
     removeTemporaryLeftovers(path);
     std::unique_ptr<Settings> settings(new Settings(std::move(path), holders));
     // The file holds every Tesk's items; the usual 20 MiB limit would lose them all at the
     // next start once it grew past it.
-    TextBuffer text;
-    if (readWholeFile(settings->m_path, text, FileSizeLimit::None))
-        settings->m_root = parseMarkup(text);
+    auto text = std::make_unique<TextBuffer>();
+    if (readWholeFile(settings->m_path, *text, FileSizeLimit::None)) {
+        if (reading == EntryReading::Whole) {
+            settings->m_root = parseMarkup(*text);
+        } else {
+            // The entries' text stays as it is read; each is parsed when its turn comes.
+            MarkupSplit split = splitTopLevel(text->view(), TagId::tesk);
+            TextBuffer rest(split.rest);
+            settings->m_root = parseMarkup(rest);
+            settings->m_storedEntries = std::move(split.parts);
+            settings->m_entryText = std::move(text);
+        }
+    }
     const MarkupNode* keys = section(settings->root(), TagId::settings);
     settings->m_earlierVersion = keys && keys->find(TagId::autoremove);
 
@@ -149,10 +161,30 @@ void Settings::setOrigin(int32_t x, int32_t y)
     });
 }
 
+void Settings::forEachEntry(const std::function<void(const MarkupNode& entry)>& visit) const
+{
+    if (!m_entryText) {
+        TeskRestoreOrder::forEachStored(root(), visit);
+        return;
+    }
+    // The split tree holds each entry as an empty element: the first one under the root is the
+    // file's first entry, and those that follow it are the next ones.
+    size_t index = 0;
+    TeskRestoreOrder::forEachStored(root(), [&](const MarkupNode&) {
+        if (index >= m_storedEntries.size())
+            return;
+        TextBuffer text(m_storedEntries[index++]);
+        if (std::unique_ptr<MarkupNode> entry = parseMarkup(text))
+            visit(*entry);
+    });
+}
+
 void Settings::releaseTree()
 {
     std::lock_guard guard(m_saveLock);
     m_root.reset();
+    m_storedEntries.clear();
+    m_entryText.reset();
     // The parsed file is the largest thing a start leaves behind: its pages go back to the
     // system instead of staying with the allocator, which would keep them for good.
     malloc_trim(0);
@@ -350,4 +382,6 @@ void Settings::close()
         save();
     std::lock_guard guard(m_saveLock);
     m_root.reset();
+    m_storedEntries.clear();
+    m_entryText.reset();
 }

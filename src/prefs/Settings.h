@@ -13,12 +13,14 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ApplicationValueHolder;
 class BrowserList;
 class JobPool;
 class MarkupNode;
 class StateEntryWriter;
+class TextBuffer;
 
 // The holders of a run that take their values from the preferences file at load and give them
 // back at each save. A missing holder leaves its values as the file holds them, and they are
@@ -37,11 +39,18 @@ struct SettingsHolders
 class Settings final : public StateStore
 {
 public:
-    // Reads rootFolder + "/preferences.xml". Never fails: a missing, empty or unreadable file
-    // gives a Settings without a root, and every value keeps its default.
+    // How a file's Tesk entries are read: as part of the one tree, or each when forEachEntry
+    // comes to it, the tree then holding each entry as an empty element (the file holds every
+    // Tesk's items: the program's start never holds them all as a tree).
+    enum class EntryReading { Whole, OnDemand };
+
+    // Reads rootFolder + "/preferences.xml", its entries on demand. Never fails: a missing,
+    // empty or unreadable file gives a Settings without a root, and every value keeps its
+    // default.
     static std::unique_ptr<Settings> load(std::string_view rootFolder, SettingsHolders = {});
     // The same for a preferences file at any path (the nimbrel-tesk runner's state files).
-    static std::unique_ptr<Settings> loadFile(std::string path, SettingsHolders = {});
+    static std::unique_ptr<Settings> loadFile(
+        std::string path, SettingsHolders = {}, EntryReading = EntryReading::Whole);
     ~Settings() override;
     Settings(const Settings&) = delete;
     Settings& operator=(const Settings&) = delete;
@@ -49,10 +58,11 @@ public:
     const std::string& path() const { return m_path; }
     // The first element of the file, or null.
     const MarkupNode* root() const { return m_root.get(); }
-    const MarkupNode* stateRoot() const override { return root(); }
+    void forEachEntry(const std::function<void(const MarkupNode& entry)>& visit) const override;
     // A file of an earlier version has an <autoremove> in its <settings>.
     bool isEarlierVersion() const override { return m_earlierVersion; }
-    // Drops the tree once every holder has read its values (it may be megabytes of items).
+    // Drops the tree and the entries once every holder has read its values (they may be
+    // megabytes of items).
     void releaseTree();
 
     // Reading. The holders (the network settings and the browser list given with
@@ -120,6 +130,9 @@ private:
     std::mutex m_valuesLock;
     std::shared_ptr<SaveGate> m_saveGate;
     std::unique_ptr<MarkupNode> m_root;
+    // Read on demand: the file's text and each entry's place in it, in the file's order.
+    std::unique_ptr<TextBuffer> m_entryText;
+    std::vector<std::string_view> m_storedEntries;
     bool m_earlierVersion { false };
     std::atomic<bool> m_changed { false };
     ApplicationSettings m_applicationValues;

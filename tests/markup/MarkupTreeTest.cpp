@@ -2,6 +2,7 @@
 #include "markup/MarkupNode.h"
 #include "markup/MarkupReader.h"
 #include "markup/TreeBuilder.h"
+#include "support/MarkupPicture.h"
 #include "text/TextBuffer.h"
 
 #include <cstring>
@@ -10,32 +11,6 @@
 #include <vector>
 
 namespace {
-
-// A compact picture of a tree: name(children), texts in quotes, unknown names marked "?".
-std::string describe(const MarkupNode& node)
-{
-    if (node.isText())
-        return "'" + std::string(node.text()) + "'";
-    std::string picture(node.text());
-    if (node.tag() == TagId::Undefined)
-        picture += "?";
-    if (!node.firstChild())
-        return picture;
-    picture += "(";
-    for (const MarkupNode* child = node.firstChild(); child; child = child->nextSibling()) {
-        if (child != node.firstChild())
-            picture += " ";
-        picture += describe(*child);
-    }
-    return picture + ")";
-}
-
-std::string treeOf(std::string_view markup)
-{
-    TextBuffer buffer(markup);
-    auto root = parseMarkup(buffer);
-    return root ? describe(*root) : "(none)";
-}
 
 // Records the reader's calls as "<name>", "</name>" and "[text]".
 class Recorder final : public MarkupHandler

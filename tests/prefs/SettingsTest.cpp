@@ -1,4 +1,5 @@
 #include "support/Eventually.h"
+#include "support/MarkupPicture.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestFiles.h"
 
@@ -608,3 +609,39 @@ TEST_F(SettingsFile, LoadingRemovesTheTemporaryFilesOfSavesWhoseProcessIsGone)
 
 }
 
+// The program reads each stored entry when its turn comes; it must see what reading the whole
+// file as one tree shows, in the same order, and the keys around the entries as well.
+TEST_F(SettingsFile, EntriesReadOnDemandAreTheEntriesOfTheWholeFile)
+{
+    const std::string file
+        = "<nimbrel>\r\n"
+          "\t<interface><alpha>200</alpha></interface>\r\n"
+          "\t<tesk><file>a.tesk</file><items><item><title>One &amp; two</title>"
+          "<link><![CDATA[http://x/?a=1&b=2]]></link></item><!-- kept apart --></items></tesk>\r\n"
+          "\t<tesk><file>b.tesk</file><visible>false</visible></tesk>\r\n"
+          "\t<settings><scripttimeout>30</scripttimeout></settings>\r\n"
+          "\t<tesk><file>after.tesk</file></tesk>\r\n"
+          "</nimbrel>\r\n";
+    writeFile(path(), file);
+    auto pictures = [](const Settings& settings) {
+        std::vector<std::string> seen;
+        settings.forEachEntry([&](const MarkupNode& entry) {
+            seen.push_back(describe(entry) + " " + std::string(entry.valueAt(TagId::file).value_or("?")) + " "
+                + (entry.boolAt(true, TagId::visible) ? "shown" : "hidden"));
+        });
+        return seen;
+    };
+    auto whole = Settings::loadFile(path(), {}, Settings::EntryReading::Whole);
+    auto onDemand = Settings::load(folder.path(), holders());
+    std::vector<std::string> expected = pictures(*whole);
+    ASSERT_EQ(expected.size(), 2u); // the entry after <settings> is not one of them
+    EXPECT_NE(expected[0].find("a=1&b=2"), std::string::npos) << expected[0];
+    EXPECT_EQ(pictures(*onDemand), expected);
+    EXPECT_EQ(refreshTimeLimit.seconds(), 30u);
+    ApplicationSettings application;
+    onDemand->readApplicationKeys(application, Now);
+    EXPECT_EQ(application.alpha, 200);
+
+    onDemand->releaseTree();
+    EXPECT_TRUE(pictures(*onDemand).empty());
+}
