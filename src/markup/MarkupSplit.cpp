@@ -82,8 +82,23 @@ private:
 
 }
 
+namespace {
+
+bool hasStraySectionStart(std::string_view text)
+{
+    for (size_t at = text.find("<!["); at != std::string_view::npos; at = text.find("<![", at + 1)) {
+        if (text.substr(at + 3, 6) != "CDATA[")
+            return true;
+    }
+    return false;
+}
+
+}
+
 MarkupSplit splitTopLevel(std::string_view text, TagId tag)
 {
+    if (hasStraySectionStart(text))
+        return { std::string(text), {} };
     PartFinder finder(text, tag);
     MarkupReader::scanTags(text, finder);
     return finder.finish();

@@ -11,6 +11,10 @@
 // gives, except that each taken element is empty; parsing a part gives that element's subtree
 // with the element as its root. Where the parts end is decided as parsing decides it: an
 // unclosed part runs to the end of the text.
+//
+// A "<![" that does not open a character-data section where it stands is read as one when
+// "CDATA[" comes anywhere after it, so taking parts out could change how the rest reads: such a
+// text is not split (the rest is the whole text, and there are no parts).
 struct MarkupSplit
 {
     // The text with each part replaced by an empty element of the part's name.

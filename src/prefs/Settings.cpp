@@ -123,8 +123,10 @@ std::unique_ptr<Settings> Settings::loadFile(std::string path, SettingsHolders h
             MarkupSplit split = splitTopLevel(text->view(), TagId::tesk);
             TextBuffer rest(split.rest);
             settings->m_root = parseMarkup(rest);
-            settings->m_storedEntries = std::move(split.parts);
-            settings->m_entryText = std::move(text);
+            if (!split.parts.empty()) {
+                settings->m_storedEntries = std::move(split.parts);
+                settings->m_entryText = std::move(text);
+            }
         }
     }
     const MarkupNode* keys = section(settings->root(), TagId::settings);

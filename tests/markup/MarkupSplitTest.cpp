@@ -75,6 +75,8 @@ TEST(MarkupSplit, TheRestAndThePartsReadAsTheWholeText)
         { "entries after the root's end tag are still under it", "<r><tesk>a</tesk></r><tesk>b</tesk>", 2 },
         { "names differ by case", "<r><Tesk>x</Tesk><tesk>y</tesk></r>", 1 },
         { "text before the root", "junk<r><tesk>x</tesk></r>", 1 },
+        { "a stray section start reads as one through a later mark", "<r><![x]]><tesk>CDATA[</tesk></r>", 0 },
+        { "a stray section start inside an entry", "<r><tesk><![x]]>a</tesk><tesk>CDATA[</tesk></r>", 0 },
         { "no root", "only text", 0 },
         { "empty", "", 0 },
     };
@@ -84,8 +86,13 @@ TEST(MarkupSplit, TheRestAndThePartsReadAsTheWholeText)
         pictureWhole(c.markup, wholeRest, wholeParts);
 
         MarkupSplit split = splitTopLevel(c.markup, TagId::tesk);
-        EXPECT_EQ(treeOf(split.rest), wholeRest) << c.name;
         ASSERT_EQ(split.parts.size(), c.parts) << c.name;
+        if (c.parts == 0) {
+            // Nothing taken out: the text stays whole.
+            EXPECT_EQ(split.rest, c.markup) << c.name;
+            continue;
+        }
+        EXPECT_EQ(treeOf(split.rest), wholeRest) << c.name;
         ASSERT_EQ(wholeParts.size(), c.parts) << c.name;
         for (size_t i = 0; i < c.parts; ++i)
             EXPECT_EQ(treeOf(split.parts[i]), wholeParts[i]) << c.name << ", part " << i;
