@@ -207,8 +207,17 @@ TEST_F(DesktopEndToEnd, SigtermSavesTheDesktopAndARestartShowsItFromTheSavedStat
     // Restored Tesks refresh a few seconds after the start; the server now fails them, so
     // whatever the tiles show once those refreshes are over comes from the saved state.
     ASSERT_TRUE(server.waitForRequests(fetches + 2, 30s)) << m_nimbrel.log();
-    ScreenGrab after = settledGrab(boundsOf(shown));
-    EXPECT_EQ(before.differingPixels(after, { 0, 0, before.width(), before.height() }), 0);
+    // A slow program (a sanitized build on a loaded machine) may still be ending the failed
+    // refreshes at the first settled picture: the desktop has to come to the saved one.
+    int differing = -1;
+    eventually(
+        [&] {
+            ScreenGrab after = settledGrab(boundsOf(shown));
+            differing = before.differingPixels(after, { 0, 0, before.width(), before.height() });
+            return differing == 0;
+        },
+        30s);
+    EXPECT_EQ(differing, 0);
 }
 
 }
