@@ -125,10 +125,12 @@ void TeskTile::tick(uint32_t, uint32_t clockMs)
         m_ticks.store(ticks, std::memory_order_release);
         due = static_cast<int32_t>(ticks - m_passDueTick.load(std::memory_order_relaxed)) >= 0;
     }
-    if (!due && m_document.countdown() <= 0 && !m_document.justRan() && !m_document.hasQueuedScriptJobs())
+    // The document's tick has just told its jobs and countdown apart in its activity.
+    if (!due && m_document.countdown() <= 0 && !m_document.justRan()
+        && m_document.activity() == Activity::Idle)
         return;
-    m_passPending = true;
-    m_host.requestPass(clockMs);
+    if (!m_passPending.exchange(true))
+        m_host.requestPass(*this, clockMs);
 }
 
 void TeskTile::runPendingPass(uint32_t clockMs, PassCursor& cursor)
