@@ -51,7 +51,6 @@ void Desktop::forgetTile(TeskTile& tile)
     std::lock_guard lock(m_tilesLock);
     m_tiles.erase(std::remove(m_tiles.begin(), m_tiles.end(), &tile), m_tiles.end());
     std::erase(m_passTiles, &tile);
-    std::replace(m_passRunning.begin(), m_passRunning.end(), &tile, static_cast<TeskTile*>(nullptr));
     if (m_activeTile == &tile)
         m_activeTile = nullptr;
 }
@@ -212,17 +211,14 @@ void Desktop::queuePass(uint32_t clockMs)
         if (m_barsPending.exchange(false) && m_mainWindow->isCreated())
             m_mainWindow->animationTick();
         // Only the tiles that asked are visited: a resting or waiting tile costs the pass nothing.
+        std::vector<TeskTile*> asked;
         {
             std::lock_guard lock(m_tilesLock);
-            m_passRunning.swap(m_passTiles);
+            asked.swap(m_passTiles);
         }
         PassCursor cursor(m_toolkit);
-        for (size_t i = 0; i < m_passRunning.size(); ++i) {
-            if (TeskTile* tile = m_passRunning[i])
-                tile->runPendingPass(clockMs, cursor);
-        }
-        std::lock_guard lock(m_tilesLock);
-        m_passRunning.clear();
+        for (TeskTile* tile : asked)
+            tile->runPendingPass(clockMs, cursor);
     });
 }
 

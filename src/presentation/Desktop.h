@@ -148,10 +148,8 @@ private:
     // Queues the pass unless one is queued.
     void queuePass(uint32_t clockMs);
 
-    // The tiles that asked for the next pass (under m_tilesLock), and those the running pass
-    // serves (user-interface thread).
+    // The tiles that asked for the next pass (under m_tilesLock).
     std::vector<TeskTile*> m_passTiles;
-    std::vector<TeskTile*> m_passRunning;
     std::atomic<bool> m_passQueued { false };
     std::atomic<uint32_t> m_passClock { 0 };
     std::atomic<bool> m_barsPending { false };
