@@ -52,9 +52,11 @@ void Ticker::remove(TickerClient* client)
 {
     std::unique_lock guard(m_mutex);
     std::erase(m_clients, client);
-    if (m_loop.isLoopThread())
+    if (m_loop.isLoopThread() || m_calling != client)
         return;
+    ++m_removersWaiting;
     m_callEnded.wait(guard, [&] { return m_calling != client; });
+    --m_removersWaiting;
 }
 
 void Ticker::wake()
@@ -74,16 +76,18 @@ void Ticker::run()
 
 std::chrono::milliseconds Ticker::tickClients()
 {
-    forEachClient([](TickerClient& client) { client.tick(currentTime(), clockMilliseconds()); });
+    // One reading of the clocks serves the whole pass: every client sees the same moment.
+    const uint32_t now = currentTime();
+    const uint32_t clockMs = clockMilliseconds();
+    forEachClient([now, clockMs](TickerClient& client) { client.tick(now, clockMs); });
     // Asked after every client has ticked, so that what one tick changed in another is seen.
     uint32_t wait = m_longestSleepMs;
-    forEachClient([&wait](TickerClient& client) {
-        wait = std::min(wait, client.msUntilNextTick(currentTime(), clockMilliseconds()));
-    });
+    forEachClient([&wait, now, clockMs](
+                      TickerClient& client) { wait = std::min(wait, client.msUntilNextTick(now, clockMs)); });
     return std::chrono::milliseconds(wait);
 }
 
-void Ticker::forEachClient(const std::function<void(TickerClient&)>& call)
+template <typename Call> void Ticker::forEachClient(Call&& call)
 {
     // Clients are read one at a time under the lock and called without it, so that stop()
     // never waits for a slow tick.
@@ -95,7 +99,8 @@ void Ticker::forEachClient(const std::function<void(TickerClient&)>& call)
         call(*client);
         guard.lock();
         m_calling = nullptr;
-        m_callEnded.notify_all();
+        if (m_removersWaiting > 0)
+            m_callEnded.notify_all();
     }
 }
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -61,7 +60,7 @@ public:
 private:
     // Ticks every client, then answers how long the loop may wait.
     std::chrono::milliseconds tickClients();
-    void forEachClient(const std::function<void(TickerClient&)>&);
+    template <typename Call> void forEachClient(Call&&);
 
     const uint32_t m_longestSleepMs;
     PeriodicLoop m_loop;
@@ -69,6 +68,8 @@ private:
     std::condition_variable m_callEnded;
     std::vector<TickerClient*> m_clients;
     TickerClient* m_calling { nullptr };
+    // Threads in remove() waiting for a call to end: only they need the notification.
+    int m_removersWaiting { 0 };
 };
 
 // Seconds since 1970 and the process clock in milliseconds, as the ticker hands them out.

@@ -243,24 +243,25 @@ private:
     TileLayout m_layout;
     std::atomic<bool> m_shownWithoutTile { true };
 
+    // What every tick reads stands together, so that a tick of many Tesks reads few memory
+    // lines of each. The runner is destroyed first by the destructor, wherever it stands here.
     std::atomic<uint32_t> m_refreshMinutes { DefaultRefreshMinutes };
     std::atomic<uint32_t> m_lastRefresh { 0 };
     std::atomic<bool> m_fresh { false };
-    std::atomic<int32_t> m_countdown { 0 };
-    std::atomic<Activity> m_activity { Activity::Idle };
     std::atomic<bool> m_justRan { false };
+    std::atomic<bool> m_alerting { false };
+    std::atomic<Activity> m_activity { Activity::Idle };
+    std::atomic<int32_t> m_countdown { 0 };
     std::atomic<int32_t> m_pendingClick { NoClick };
+    std::atomic<TileView*> m_tile { nullptr };
+    TeskCollection* m_collection { nullptr };
+    std::unique_ptr<RefreshRunner> m_refreshRunner;
 
     std::unique_ptr<TeskPictures> m_pictures { std::make_unique<TeskPictures>(*this) };
     DynamicPreferences m_dynamicPreferences;
-    TeskCollection* m_collection { nullptr };
-    std::atomic<TileView*> m_tile { nullptr };
 
     ItemList m_items;
     AlertRules m_alertRules;
-    std::atomic<bool> m_alerting { false };
     std::atomic<bool> m_purgeRequested { false };
     std::atomic<bool> m_purgePermanently { false };
-
-    std::unique_ptr<RefreshRunner> m_refreshRunner;
 };

@@ -50,6 +50,7 @@ void Desktop::forgetTile(TeskTile& tile)
 {
     std::lock_guard lock(m_tilesLock);
     m_tiles.erase(std::remove(m_tiles.begin(), m_tiles.end(), &tile), m_tiles.end());
+    std::erase(m_passTiles, &tile);
     if (m_activeTile == &tile)
         m_activeTile = nullptr;
 }
@@ -179,7 +180,7 @@ void Desktop::tick(uint32_t, uint32_t clockMs)
     if (!m_refreshing)
         return;
     m_barsPending = true;
-    requestPass(clockMs);
+    queuePass(clockMs);
 }
 
 uint32_t Desktop::msUntilNextTick(uint32_t, uint32_t) const
@@ -187,12 +188,21 @@ uint32_t Desktop::msUntilNextTick(uint32_t, uint32_t) const
     return m_refreshing ? 0 : Ticker::notNeeded;
 }
 
-void Desktop::requestPass(uint32_t clockMs)
+void Desktop::requestPass(TeskTile& tile, uint32_t clockMs)
+{
+    {
+        std::lock_guard lock(m_tilesLock);
+        m_passTiles.push_back(&tile);
+    }
+    queuePass(clockMs);
+}
+
+void Desktop::queuePass(uint32_t clockMs)
 {
     // One queued pass serves the bars and every tile that asked since the last one, so the
     // user-interface thread wakes at most once per tick whatever the number of tiles.
     m_passClock = clockMs;
-    // Every moving tile asks at every tick: only the first of them queues, and the rest only read.
+    // Several tiles ask at a tick: only the first of them queues, and the rest only read.
     if (m_passQueued.load() || m_passQueued.exchange(true))
         return;
     m_toolkit.post([this] {
@@ -200,8 +210,14 @@ void Desktop::requestPass(uint32_t clockMs)
         uint32_t clockMs = m_passClock;
         if (m_barsPending.exchange(false) && m_mainWindow->isCreated())
             m_mainWindow->animationTick();
+        // Only the tiles that asked are visited: a resting or waiting tile costs the pass nothing.
+        std::vector<TeskTile*> asked;
+        {
+            std::lock_guard lock(m_tilesLock);
+            asked.swap(m_passTiles);
+        }
         PassCursor cursor(m_toolkit);
-        for (TeskTile* tile : tiles())
+        for (TeskTile* tile : asked)
             tile->runPendingPass(clockMs, cursor);
     });
 }

@@ -124,7 +124,7 @@ public:
     void openSetup(TeskDocument&) override { }
     void emptyDownloadCache() override;
     void quit() override;
-    void requestPass(uint32_t clockMs) override;
+    void requestPass(TeskTile&, uint32_t clockMs) override;
 
 private:
     Toolkit& m_toolkit;
@@ -145,6 +145,11 @@ private:
     std::vector<TeskTile*> m_tiles;
 
     std::atomic<bool> m_refreshing { false };
+    // Queues the pass unless one is queued.
+    void queuePass(uint32_t clockMs);
+
+    // The tiles that asked for the next pass (under m_tilesLock).
+    std::vector<TeskTile*> m_passTiles;
     std::atomic<bool> m_passQueued { false };
     std::atomic<uint32_t> m_passClock { 0 };
     std::atomic<bool> m_barsPending { false };

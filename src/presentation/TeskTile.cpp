@@ -101,6 +101,7 @@ void TeskTile::repaint()
 void TeskTile::layoutItems()
 {
     onUserInterfaceThread([this] {
+        catchUpTicks();
         measureContent();
         markDirty();
     });
@@ -116,17 +117,38 @@ void TeskTile::setSlotBlanked(IconSlotId slot, bool blanked)
 
 void TeskTile::tick(uint32_t, uint32_t clockMs)
 {
-    // A moving tile needs its pass whatever the document does: its job queue is not asked.
-    if (!m_moving && !m_document.hasQueuedScriptJobs() && m_document.countdown() <= 0 && !m_document.justRan())
+    // A moving tile counts the ticks, and needs its pass from the tick it asked for whatever the
+    // document does: its job queue is not asked then.
+    bool due = false;
+    if (m_moving.load(std::memory_order_relaxed)) {
+        const uint32_t ticks = m_ticks.load(std::memory_order_relaxed) + 1;
+        m_ticks.store(ticks, std::memory_order_release);
+        due = static_cast<int32_t>(ticks - m_passDueTick.load(std::memory_order_relaxed)) >= 0;
+    }
+    // The document's tick has just told its jobs and countdown apart in its activity.
+    if (!due && m_document.countdown() <= 0 && !m_document.justRan()
+        && m_document.activity() == Activity::Idle)
         return;
-    m_passPending = true;
-    m_host.requestPass(clockMs);
+    if (!m_passPending.exchange(true))
+        m_host.requestPass(*this, clockMs);
 }
 
 void TeskTile::runPendingPass(uint32_t clockMs, PassCursor& cursor)
 {
-    if (m_passPending.exchange(false))
-        runTick(clockMs, cursor);
+    if (!m_passPending.exchange(false))
+        return;
+    const uint32_t ticks = m_ticks.load(std::memory_order_acquire);
+    const uint32_t elapsed = ticks - m_ticksRun;
+    m_ticksRun = ticks;
+    runTick(clockMs, cursor, elapsed);
+}
+
+void TeskTile::catchUpTicks()
+{
+    const uint32_t ticks = m_ticks.load(std::memory_order_acquire);
+    const uint32_t elapsed = ticks - m_ticksRun;
+    m_ticksRun = ticks;
+    autoscrollSteps(elapsed);
 }
 
 void TeskTile::setShown(bool shown)
@@ -250,6 +272,8 @@ void TeskTile::measureItemLocked(TeskItem& item)
 {
     if (item.sizeValid())
         return;
+    // A measured height may differ from the line height the autoscroll walked with.
+    m_scrollMark.reset();
     Point size = m_host.measureTitle(item.title().value_or(""), item.alerting());
     item.setSize({ size.x, size.y });
 }
@@ -272,6 +296,7 @@ void TeskTile::measureContent()
 {
     std::lock_guard lock(m_document.itemLock());
     m_lineHeights[0] = m_lineHeights[1] = -1;
+    m_scrollMark.reset();
     int height = 0;
     for (TeskItem* item : m_document.visibleItems().snapshot()) {
         if (!item->hidden())
@@ -309,10 +334,17 @@ void TeskTile::markDirty()
 
 void TeskTile::setMoving(bool moving)
 {
-    if (!moving)
+    if (!moving) {
         m_moving = false;
-    else if (!m_moving.exchange(true))
+        return;
+    }
+    // Whatever set the tile moving shows at the next tick.
+    m_passDueTick.store(m_ticks.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    if (!m_moving.exchange(true)) {
+        // The ticks of a rest are not the autoscroll's to catch up with.
+        m_ticksRun = m_ticks.load(std::memory_order_acquire);
         m_document.tickSoon();
+    }
 }
 
 void TeskTile::markItemsMoved()
@@ -416,13 +448,18 @@ void TeskTile::runTick(uint32_t clockMs)
 
 void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor)
 {
+    runTick(clockMs, cursor, 1);
+}
+
+void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor, uint32_t autoscrollTicks)
+{
     // Only a hovered item or a hover reads where the pointer is.
     bool inside = (m_hoveredItem != -1 || m_hovering) && bounds().contains(cursor.position());
     if (!inside && m_hoveredItem != -1 && m_dragMode == TileDragMode::None) {
         m_hoveredItem = -1;
         markDirty();
     }
-    autoscrollStep();
+    autoscrollSteps(autoscrollTicks);
     activityStep(clockMs);
     hoverStep(inside);
     if (m_dirty) {
@@ -436,6 +473,19 @@ void TeskTile::runTick(uint32_t clockMs, PassCursor& cursor)
     }
     m_itemsMoved = false;
     setMoving(isMoving());
+    scheduleNextPass();
+}
+
+void TeskTile::scheduleNextPass()
+{
+    if (!m_moving)
+        return;
+    // A tile that only waits for its autoscroll sleeps through the ticks until it acts; the
+    // ticks still count, so the pace stays the same.
+    const bool onlyScrolling = !m_dirty && !m_itemsMoved && !m_hovering && m_hoverCounter == 0
+        && m_zoomStep == 0 && m_hoveredItem == -1 && !m_buttonHeld && autoscrolls();
+    const uint32_t wait = onlyScrolling ? ticksUntilAutoscrollActs() : 1;
+    m_passDueTick.store(m_ticksRun + wait, std::memory_order_relaxed);
 }
 
 void TeskTile::choosePause(int index)
@@ -454,10 +504,38 @@ void TeskTile::choosePause(int index)
     m_autoscrollPause = previous && previous->visited() ? ReadPause : UnreadPause;
 }
 
+bool TeskTile::autoscrolls() const
+{
+    return m_host.collectionSettings().autoscroll && m_hasUnread && m_dragMode == TileDragMode::None
+        && m_hoveredItem == -1 && m_viewHeight < m_contentHeight;
+}
+
+uint32_t TeskTile::ticksUntilAutoscrollActs() const
+{
+    // A pause counts down to 0 and the tick after moves; a moving list acts at even values.
+    if (m_autoscrollPause >= 0)
+        return static_cast<uint32_t>(m_autoscrollPause) + 1;
+    return m_autoscrollPause % 2 != 0 ? 1 : 2;
+}
+
+void TeskTile::autoscrollSteps(uint32_t ticks)
+{
+    while (ticks > 0 && autoscrolls()) {
+        if (m_autoscrollPause > 0) {
+            // Waiting only counts down: the ticks it lasts are taken at once.
+            const uint32_t waited = std::min<uint32_t>(ticks, static_cast<uint32_t>(m_autoscrollPause));
+            m_autoscrollPause = static_cast<int16_t>(m_autoscrollPause - static_cast<int>(waited));
+            ticks -= waited;
+            continue;
+        }
+        autoscrollStep();
+        --ticks;
+    }
+}
+
 void TeskTile::autoscrollStep()
 {
-    if (!m_host.collectionSettings().autoscroll || !m_hasUnread || m_dragMode != TileDragMode::None
-        || m_hoveredItem != -1 || m_viewHeight >= m_contentHeight)
+    if (!autoscrolls())
         return;
     if (m_autoscrollPause > 0) {
         --m_autoscrollPause;
@@ -475,15 +553,32 @@ void TeskTile::autoscrollStep()
     if (m_autoscrollPause % 2 != 0)
         return;
     std::lock_guard lock(m_document.itemLock());
+    autoscrollMoveLocked();
+}
+
+void TeskTile::autoscrollMoveLocked()
+{
     const ItemSequence& items = m_document.visibleItems();
-    int count = static_cast<int>(items.count());
+    const int count = static_cast<int>(items.count());
+    // The walk for the item holding the view's top starts at the one found last time while the
+    // top is still below that item's top edge: every item above it ends above the view's top.
+    int first = 0;
     int d = 0;
-    for (int i = 0; i < count; ++i) {
-        TeskItem* item = items.at(i);
+    if (m_scrollMark && m_scrollMark->index < count && m_scrollY < m_scrollMark->top) {
+        const TeskItem* marked = items.at(static_cast<uint32_t>(m_scrollMark->index));
+        if (marked == m_scrollMark->item && !marked->hidden()) {
+            first = m_scrollMark->index;
+            d = m_scrollMark->top;
+        }
+    }
+    for (int i = first; i < count; ++i) {
+        TeskItem* item = items.at(static_cast<uint32_t>(i));
         if (item->hidden())
             continue;
+        const int top = d;
         d -= itemHeight(*item);
         if (m_scrollY > d) {
+            m_scrollMark = ScrollMark { i, top, item };
             --m_scrollY;
             if (m_scrollY <= -m_contentHeight) {
                 m_scrollY = 0;
@@ -493,6 +588,7 @@ void TeskTile::autoscrollStep()
             return;
         }
         if (m_scrollY == d) {
+            m_scrollMark = ScrollMark { i, top, item };
             choosePause(i);
             return;
         }
@@ -1149,6 +1245,8 @@ void TeskTile::paint(DrawSurface& surface, int x, int y, int width, int height)
 
 bool TeskTile::onEvent(Component&, EventCode code, long param1, long param2)
 {
+    // The ticks the autoscroll slept through passed before this input.
+    catchUpTicks();
     Point client = unpackPoint(param2);
     switch (code) {
     case EventCode::MouseMove:

@@ -112,14 +112,21 @@ public:
     void markDirty();
 
     // The animation pass on the user-interface thread: hovered item, autoscroll, activity
-    // indicator, hover and zoom, repaint.
+    // indicator, hover and zoom, repaint. The autoscroll advances by one tick.
     void runTick(uint32_t clockMs);
     void runTick(uint32_t clockMs, PassCursor&);
-    // Runs the pass when the tile asked for one since its last pass.
+    // Runs the pass when the tile asked for one since its last pass; the autoscroll advances by
+    // the ticker's ticks since then.
     void runPendingPass(uint32_t clockMs, PassCursor&);
     bool isPassPending() const { return m_passPending; }
+    // Advances the autoscroll by the ticks given since the last pass, in the state they passed
+    // in: called before input or a new layout changes that state.
+    void catchUpTicks();
     // The steps of the pass, with the cursor inside the tile or not.
     void autoscrollStep();
+    void autoscrollSteps(uint32_t ticks);
+    // Ticks from now until the autoscroll next moves the list or chooses a pause.
+    uint32_t ticksUntilAutoscrollActs() const;
     void hoverStep(bool cursorInside);
     bool activityStep(uint32_t clockMs);
 
@@ -187,6 +194,13 @@ private:
     int itemAt(Point client);
     void updateHover(Point client);
     void choosePause(int index);
+    // The autoscroll's move at an even tick: under the item lock.
+    void autoscrollMoveLocked();
+    // The autoscroll conditions: on, unread items, no drag, no hovered item, more than shows.
+    bool autoscrolls() const;
+    void runTick(uint32_t clockMs, PassCursor&, uint32_t autoscrollTicks);
+    // After a pass: the tick from which the tile needs the next one.
+    void scheduleNextPass();
     void resizeTo(Point screen);
     // The drag of a held left button: moving, resizing or scrolling the tile.
     void dragTo(Point client, Point screen);
@@ -209,6 +223,12 @@ private:
     std::shared_ptr<std::atomic<bool>> m_alive;
     std::atomic<bool> m_passPending { false };
     std::atomic<bool> m_moving { false };
+    // The ticker's ticks while the tile moved (written on its thread), and the tick from which
+    // the tile needs a pass (written on the user-interface thread).
+    std::atomic<uint32_t> m_ticks { 0 };
+    std::atomic<uint32_t> m_passDueTick { 0 };
+    // The ticks the autoscroll has run.
+    uint32_t m_ticksRun { 0 };
     std::atomic<bool> m_visible { false };
     std::atomic<bool> m_zoomable { false };
     bool m_placed { false };
@@ -241,6 +261,15 @@ private:
     // The line heights of the regular and the bold item font, -1 until measured.
     int m_lineHeights[2] { -1, -1 };
     int m_hoveredItem { -1 };
+    // Where the autoscroll last found the view's top: a shown item, its index and the scroll
+    // position of its top edge. Forgotten when the list or its layout changes.
+    struct ScrollMark
+    {
+        int index;
+        int top;
+        const TeskItem* item;
+    };
+    std::optional<ScrollMark> m_scrollMark;
     // The item lines as the last paint laid them out.
     TextLineCache m_lines;
     bool m_iconHidden { false };

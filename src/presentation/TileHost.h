@@ -55,8 +55,8 @@ public:
     // The program ends (a tile window's close request).
     virtual void quit() = 0;
 
-    // The tile wants an animation pass (asked on the ticker's thread, with the tick's clock):
-    // the host runs the pending pass of every tile that asked, on the user-interface thread,
-    // with at most one pass queued at a time.
-    virtual void requestPass(uint32_t clockMs) = 0;
+    // The tile wants an animation pass (asked on the ticker's thread, with the tick's clock,
+    // once until its pass has run): the host runs the pending pass of every tile that asked, on
+    // the user-interface thread, with at most one pass queued at a time.
+    virtual void requestPass(TeskTile&, uint32_t clockMs) = 0;
 };

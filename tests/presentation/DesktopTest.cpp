@@ -277,3 +277,41 @@ TEST_F(DesktopFixture, RequestsToBringTheDesktopForwardMadeTogetherRaiseEachTile
 }
 
 }
+
+namespace {
+
+TEST_F(DesktopFixture, OneQueuedPassServesTheTilesThatAskedAndSkipsOneThatWent)
+{
+    TeskTile& first = addTile(0, 0);
+    TeskTile& resting = addTile(0, 2);
+    TeskTile& second = addTile(0, 4);
+    TeskTile& leaving = addTile(0, 6);
+    // What showing them left to do is done: only a tile marked again moves.
+    for (TeskTile* tile : { &first, &resting, &second, &leaving })
+        tile->runTick(0);
+    ASSERT_FALSE(resting.needsTicks());
+
+    toolkit.holdPosts = true;
+    for (TeskTile* tile : { &first, &second, &leaving })
+        tile->markDirty();
+    for (TeskTile* tile : { &first, &resting, &second, &leaving })
+        tile->tick(0, 1000);
+    EXPECT_EQ(toolkit.held.size(), 1u);
+    EXPECT_FALSE(resting.isPassPending());
+
+    // A tile that goes before the pass runs is not visited by it.
+    tiles.pop_back();
+    toolkit.holdPosts = false;
+    toolkit.runHeld();
+    EXPECT_FALSE(first.isPassPending());
+    EXPECT_FALSE(first.isDirty());
+    EXPECT_FALSE(second.isPassPending());
+    EXPECT_FALSE(second.isDirty());
+
+    // Once served, a tile that asks again gets the next pass.
+    first.markDirty();
+    first.tick(0, 1025);
+    EXPECT_FALSE(first.isDirty());
+}
+
+}

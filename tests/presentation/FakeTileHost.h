@@ -66,7 +66,7 @@ public:
     void openSetup(TeskDocument&) override { ++setupsOpened; }
     void emptyDownloadCache() override { ++cacheEmptied; }
     void quit() override { ++quits; }
-    void requestPass(uint32_t) override { ++passRequests; }
+    void requestPass(TeskTile&, uint32_t) override { ++passRequests; }
 
 private:
     MonitorList m_monitors;

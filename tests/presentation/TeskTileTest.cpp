@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -495,12 +496,127 @@ TEST_F(TileFixture, OnlyATileThatMovesAsksForAnimationPasses)
         host.settings.autoscroll = c.autoscroll;
         tile->setHasUnread(c.unread);
         document.setCountdown(c.countdown);
+        // A start's pause is chosen at random: this one ends within the ticks below.
+        tile->setAutoscrollPause(20);
         tile->runTick(0); // settles what the change left dirty
         host.passRequests = 0;
         bool asked = false;
         for (uint32_t i = 1; i <= 40; ++i)
             asked |= tickAndRun(*tile, host, toolkit, 1000 + 25 * i);
         EXPECT_EQ(asked, c.asks) << c.state;
+    }
+}
+
+TEST_F(TileFixture, AnAutoscrollAsksForPassesOnlyWhereItActsAndKeepsThePaceOfEveryTick)
+{
+    host.settings.autoscroll = true;
+    for (int i = 0; i < 10; ++i)
+        addItem("item " + std::to_string(i), 13, i % 3 == 0);
+    tile->setHasUnread(true);
+    // The same list stepped at every tick, as the pace is written.
+    TeskTile everyTick(document, host, toolkit);
+    everyTick.setCell(0, 0);
+    everyTick.setCellSize(7, 2);
+    everyTick.setHasUnread(true);
+    tile->setAutoscrollPause(7);
+    everyTick.setAutoscrollPause(7);
+    tile->runTick(0);
+    everyTick.autoscrollStep();
+    host.passRequests = 0;
+
+    int acts = 0;
+    for (uint32_t t = 1; t <= 3000; ++t) {
+        const int scrollBefore = everyTick.scrollY();
+        const int pauseBefore = everyTick.autoscrollPause();
+        everyTick.autoscrollStep();
+        const bool moved = everyTick.scrollY() != scrollBefore;
+        const bool paused = pauseBefore <= 0 && everyTick.autoscrollPause() > 0;
+        acts += moved || paused;
+        const bool asked = tickAndRun(*tile, host, toolkit, 25 * t);
+        if (moved || paused) {
+            ASSERT_TRUE(asked) << "tick " << t;
+            ASSERT_EQ(tile->scrollY(), everyTick.scrollY()) << "tick " << t;
+            ASSERT_EQ(tile->autoscrollPause(), everyTick.autoscrollPause()) << "tick " << t;
+        }
+    }
+    // The list went round more than once, with long and short pauses, drawn at every move.
+    EXPECT_GT(acts, 200);
+    EXPECT_EQ(host.passRequests, acts);
+    tile->catchUpTicks();
+    EXPECT_EQ(tile->scrollY(), everyTick.scrollY());
+    EXPECT_EQ(tile->autoscrollPause(), everyTick.autoscrollPause());
+}
+
+TEST_F(TileFixture, TicksSleptThroughCountBeforeTheInputThatStopsTheAutoscroll)
+{
+    host.settings.autoscroll = true;
+    addItems(10);
+    tile->setHasUnread(true);
+    tile->setAutoscrollPause(100);
+    tile->runTick(0);
+    for (uint32_t t = 1; t <= 60; ++t)
+        EXPECT_FALSE(tickAndRun(*tile, host, toolkit, 25 * t));
+    EXPECT_EQ(tile->autoscrollPause(), 99);
+
+    // Resting on an item stops the autoscroll; the 60 ticks before still counted down.
+    Rect b = tile->bounds();
+    toolkit.monitors.cursor = { b.left + 60, b.top + 12 };
+    tile->onEvent(tile->canvas(), EventCode::MouseMove, 0, packPoint(60, 12));
+    ASSERT_NE(tile->hoveredItem(), -1);
+    EXPECT_EQ(tile->autoscrollPause(), 39);
+}
+
+TEST_F(TileFixture, AChangedListScrollsAndPausesAsAFreshWalkWould)
+{
+    host.settings.autoscroll = true;
+    for (int i = 0; i < 12; ++i)
+        addItem("item " + std::to_string(i), 13, i % 2 == 0);
+    tile->setHasUnread(true);
+    tile->setAutoscrollPause(0);
+    for (int i = 0; i < 2000 && tile->scrollY() > -70; ++i)
+        tile->autoscrollStep();
+    ASSERT_LE(tile->scrollY(), -70);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        { "an item above the view's top removed", [&] { document.removeItem(1, ItemRemoval::KeepRemoved); } },
+        { "an item above hidden", [&] { document.visibleItems().at(2)->setHidden(true); } },
+        { "a taller item above",
+            [&] {
+                document.visibleItems().at(0)->setSize({ 40, 20 });
+            } },
+        { "an item put first",
+            [&] {
+                auto item = std::make_unique<TeskItem>(document);
+                item->setTitleAsRead("new first");
+                TeskItem* raw = item.get();
+                document.addItem(std::move(item), 0);
+                raw->setSize({ 40, 13 });
+            } },
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        tile->measureContent();
+        // A tile that never scrolled walks the changed list from its first item.
+        TeskTile fresh(document, host, toolkit);
+        fresh.setCell(0, 0);
+        fresh.setCellSize(7, 2);
+        fresh.setHasUnread(true);
+        fresh.setScrollY(tile->scrollY());
+        fresh.setAutoscrollPause(tile->autoscrollPause());
+        int pauses = 0;
+        for (int step = 0; step < 1500; ++step) {
+            tile->autoscrollStep();
+            fresh.autoscrollStep();
+            ASSERT_EQ(tile->scrollY(), fresh.scrollY()) << c.change << ", step " << step;
+            ASSERT_EQ(tile->autoscrollPause(), fresh.autoscrollPause()) << c.change << ", step " << step;
+            pauses += tile->autoscrollPause() > 100;
+        }
+        EXPECT_GT(pauses, 0) << c.change;
     }
 }
 
