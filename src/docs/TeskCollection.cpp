@@ -422,7 +422,7 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
             document->tick(now, clockMs);
             if (document->alerting())
                 ++alertCount;
-            if (!anyQueued && document->hasQueuedScriptJobs())
+            if (!anyQueued && document->hadQueuedJobsAtTick())
                 anyQueued = true;
         }
     }

@@ -376,6 +376,8 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
     }
     if (m_activity.load() != activity && m_activity.exchange(activity) != activity && tile)
         tile->repaint();
+    if (m_queuedAtTick.load(std::memory_order_relaxed) != queued)
+        m_queuedAtTick.store(queued, std::memory_order_relaxed);
 
     // The tile's own animations.
     if (tile)

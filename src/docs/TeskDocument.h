@@ -161,6 +161,9 @@ public:
     void setRefreshRunner(std::unique_ptr<RefreshRunner>);
     // Whether a script job is queued or running.
     bool hasQueuedScriptJobs() const { return m_refreshRunner && m_refreshRunner->hasQueuedJobs(); }
+    // Whether a script job was queued at the document's last tick (the collection's tick reads
+    // it right after, instead of asking the runner's queue again).
+    bool hadQueuedJobsAtTick() const { return m_queuedAtTick.load(std::memory_order_relaxed); }
     // Queues the Load job of the script text; nothing without a script text or a runner.
     void queueLoad();
     // Starts a refresh now, as the countdown does when it runs out: the removed items stop
@@ -251,6 +254,7 @@ private:
     std::atomic<bool> m_justRan { false };
     std::atomic<bool> m_alerting { false };
     std::atomic<Activity> m_activity { Activity::Idle };
+    std::atomic<bool> m_queuedAtTick { false };
     std::atomic<int32_t> m_countdown { 0 };
     std::atomic<int32_t> m_pendingClick { NoClick };
     std::atomic<TileView*> m_tile { nullptr };

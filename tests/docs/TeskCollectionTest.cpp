@@ -8,6 +8,7 @@
 #include "core/JobPool.h"
 #include "core/Process.h"
 #include "core/Ticker.h"
+#include "docs/RefreshRunner.h"
 #include "docs/TeskCollection.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -309,6 +312,54 @@ TEST_F(Collection, TheTrayTooltipFollowsTheAlertingTesks)
             "Varnhold Nimbrel - 3 Alerts Active", "Varnhold Nimbrel - No Alerts" }));
     EXPECT_FALSE(collection->anyAlerting());
     EXPECT_GE(host.trayResets, 2);
+}
+
+namespace {
+
+// A runner whose queue the test fills and empties.
+class QueueRunner final : public RefreshRunner
+{
+public:
+    void scriptTextChanged() override { }
+    void queueLoad() override { }
+    void queueRefresh() override { }
+    void cancelRefresh() override { }
+    bool hasQueuedJobs() const override { return queued; }
+    std::optional<uint32_t> evaluationStart() const override { return std::nullopt; }
+    void stopAllJobs() override { queued = false; }
+    std::atomic<bool> queued { false };
+};
+
+}
+
+TEST_F(Collection, TheBarsShowRefreshingWhileAnyTeskHasAJobQueued)
+{
+    addFile("a.tesk", "A");
+    addFile("b.tesk", "B");
+    root.write("preferences.xml", "<nimbrel>\r\n</nimbrel>");
+    settings = Settings::load(root.path());
+    std::vector<QueueRunner*> runners;
+    collection = std::make_unique<TeskCollection>(&host, root.path(), settings.get(), [&](TeskDocument&) {
+        auto runner = std::make_unique<QueueRunner>();
+        runners.push_back(runner.get());
+        return runner;
+    });
+    collection->load();
+    ASSERT_EQ(runners.size(), 2u);
+    std::vector<bool> shown;
+    auto tickAndLook = [&] {
+        collection->tick(Minute + 1, 0);
+        shown.push_back(host.refreshing);
+    };
+    tickAndLook();
+    runners[1]->queued = true;
+    tickAndLook();
+    runners[0]->queued = true;
+    runners[1]->queued = false;
+    tickAndLook();
+    runners[0]->queued = false;
+    tickAndLook();
+    EXPECT_EQ(shown, (std::vector<bool> { false, true, true, false }));
 }
 
 TEST_F(Collection, TheAlertGlowRisesToFourteenAndFallsEveryTwoTicks)
