@@ -80,10 +80,6 @@ private:
     MarkupSplit m_split;
 };
 
-}
-
-namespace {
-
 bool hasStraySectionStart(std::string_view text)
 {
     for (size_t at = text.find("<!["); at != std::string_view::npos; at = text.find("<![", at + 1)) {
