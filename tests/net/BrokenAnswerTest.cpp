@@ -15,6 +15,7 @@
 #include "net/NetworkSettings.h"
 #include "net/WatchedRequest.h"
 #include "support/HttpTestServer.h"
+#include "support/RecordingFailureSink.h"
 #include "support/TestCurl.h"
 #include "support/WatchdogRunner.h"
 
@@ -22,25 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-class ReasonSink final : public HttpFailureSink
-{
-public:
-    void requestFailed(std::string_view, std::string_view reason) override
-    {
-        std::lock_guard guard(m_mutex);
-        m_reasons.emplace_back(reason);
-    }
-    std::vector<std::string> reasons() const
-    {
-        std::lock_guard guard(m_mutex);
-        return m_reasons;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_reasons;
-};
 
 class BrokenAnswerTest : public testing::Test
 {
@@ -52,7 +34,7 @@ protected:
         return settings;
     }
 
-    ReasonSink m_sink;
+    RecordingFailureSink m_sink;
     NetworkSettingsHolder m_network { oneSecondTimeout() };
     WatchdogRunner m_watchdog;
     HttpClient m_client { &testCurl(), &m_watchdog.watch(), &m_sink, &m_network };
