@@ -137,18 +137,20 @@ void TeskTile::runPendingPass(uint32_t clockMs, PassCursor& cursor)
 {
     if (!m_passPending.exchange(false))
         return;
-    const uint32_t ticks = m_ticks.load(std::memory_order_acquire);
-    const uint32_t elapsed = ticks - m_ticksRun;
-    m_ticksRun = ticks;
-    runTick(clockMs, cursor, elapsed);
+    runTick(clockMs, cursor, takeTicksSinceLastRun());
 }
 
 void TeskTile::catchUpTicks()
 {
+    autoscrollSteps(takeTicksSinceLastRun());
+}
+
+uint32_t TeskTile::takeTicksSinceLastRun()
+{
     const uint32_t ticks = m_ticks.load(std::memory_order_acquire);
     const uint32_t elapsed = ticks - m_ticksRun;
     m_ticksRun = ticks;
-    autoscrollSteps(elapsed);
+    return elapsed;
 }
 
 void TeskTile::setShown(bool shown)

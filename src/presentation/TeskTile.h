@@ -182,6 +182,8 @@ public:
     bool isMoving() const;
 
 private:
+    // The ticks counted since the last pass or catch-up, which are then run.
+    uint32_t takeTicksSinceLastRun();
     // Runs the work on the user-interface thread: now when there, else posted (dropped when
     // the tile has gone by then).
     void onUserInterfaceThread(std::function<void()>);
