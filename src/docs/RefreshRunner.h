@@ -9,7 +9,8 @@ class TeskDocument;
 
 // The script side of one Tesk as its document sees it: runs the Load and Refresh work of the
 // document's script one job at a time. The script folder implements it; a document without a
-// runner keeps its items and state but never refreshes.
+// runner keeps its items and state but never refreshes. Jobs come only from queueLoad and
+// queueRefresh: the document's tick asks for the queue only after it has queued something.
 class RefreshRunner
 {
 public:

@@ -325,7 +325,7 @@ bool TeskDocument::isOnline() const
 void TeskDocument::tick(uint32_t now, uint32_t clockMs)
 {
     TileView* tile = m_tile;
-    bool queued = hasQueuedScriptJobs();
+    bool queued = tickFindsQueuedJobs();
 
     // The job that just ran has left an empty queue.
     if (m_justRan && !queued)
@@ -422,18 +422,34 @@ bool TeskDocument::startRefresh()
     if (!m_refreshRunner)
         return false;
     m_refreshRunner->queueRefresh();
+    m_runnerMayHaveJobs.store(true);
     return true;
 }
 
 void TeskDocument::setRefreshRunner(std::unique_ptr<RefreshRunner> runner)
 {
     m_refreshRunner = std::move(runner);
+    m_runnerMayHaveJobs.store(true);
 }
 
 void TeskDocument::queueLoad()
 {
-    if (m_refreshRunner)
+    if (m_refreshRunner) {
         m_refreshRunner->queueLoad();
+        m_runnerMayHaveJobs.store(true);
+    }
+}
+
+bool TeskDocument::tickFindsQueuedJobs()
+{
+    // The hint is taken down before the queue is asked: a job queued meanwhile raises it again
+    // after it is in the queue, so the next tick sees it.
+    if (!m_runnerMayHaveJobs.load(std::memory_order_relaxed) || !m_runnerMayHaveJobs.exchange(false))
+        return false;
+    if (!hasQueuedScriptJobs())
+        return false;
+    m_runnerMayHaveJobs.store(true);
+    return true;
 }
 
 void TeskDocument::cancelRefresh()

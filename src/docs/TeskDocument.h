@@ -225,6 +225,9 @@ private:
     // Reads and writes the document's state entry.
     friend class TeskStateCodec;
 
+    // Whether the runner has a job, asked only while the hint is up.
+    bool tickFindsQueuedJobs();
+
     std::string m_fileName;
     const EngineServices m_services;
     // Set by loadFile before the Load job is queued; constant afterwards.
@@ -255,6 +258,9 @@ private:
     std::atomic<bool> m_alerting { false };
     std::atomic<Activity> m_activity { Activity::Idle };
     std::atomic<bool> m_queuedAtTick { false };
+    // Raised whenever the document queues a job, taken down by a tick that finds the queue
+    // empty: most ticks of most Tesks then never read the runner's memory.
+    std::atomic<bool> m_runnerMayHaveJobs { false };
     std::atomic<int32_t> m_countdown { 0 };
     std::atomic<int32_t> m_pendingClick { NoClick };
     std::atomic<TileView*> m_tile { nullptr };

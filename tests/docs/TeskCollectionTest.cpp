@@ -316,13 +316,13 @@ TEST_F(Collection, TheTrayTooltipFollowsTheAlertingTesks)
 
 namespace {
 
-// A runner whose queue the test fills and empties.
+// A runner whose queue fills when the document queues and empties when the test says.
 class QueueRunner final : public RefreshRunner
 {
 public:
     void scriptTextChanged() override { }
-    void queueLoad() override { }
-    void queueRefresh() override { }
+    void queueLoad() override { queued = true; }
+    void queueRefresh() override { queued = true; }
     void cancelRefresh() override { }
     bool hasQueuedJobs() const override { return queued; }
     std::optional<uint32_t> evaluationStart() const override { return std::nullopt; }
@@ -346,20 +346,28 @@ TEST_F(Collection, TheBarsShowRefreshingWhileAnyTeskHasAJobQueued)
     });
     collection->load();
     ASSERT_EQ(runners.size(), 2u);
+    // The loads the collection queued have run.
+    for (QueueRunner* runner : runners)
+        runner->queued = false;
     std::vector<bool> shown;
     auto tickAndLook = [&] {
         collection->tick(Minute + 1, 0);
         shown.push_back(host.refreshing);
     };
     tickAndLook();
-    runners[1]->queued = true;
+    collection->at(1)->startRefresh();
     tickAndLook();
-    runners[0]->queued = true;
+    // Still queued at the next tick, with nothing queued since.
+    tickAndLook();
+    collection->at(0)->queueLoad();
     runners[1]->queued = false;
     tickAndLook();
     runners[0]->queued = false;
     tickAndLook();
-    EXPECT_EQ(shown, (std::vector<bool> { false, true, true, false }));
+    // A queue that fills again after a tick found it empty is seen at the next.
+    collection->at(0)->startRefresh();
+    tickAndLook();
+    EXPECT_EQ(shown, (std::vector<bool> { false, true, true, true, false, true }));
 }
 
 TEST_F(Collection, TheAlertGlowRisesToFourteenAndFallsEveryTwoTicks)
