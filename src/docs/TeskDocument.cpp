@@ -339,7 +339,8 @@ void TeskDocument::tick(uint32_t now, uint32_t clockMs)
     int32_t countdown = m_countdown;
     if (countdown == 0) {
         uint32_t last = m_lastRefresh;
-        if (last != 0 && isOnline() && uint64_t(last) + uint64_t(m_refreshMinutes) * 60 < now) {
+        // The time first: asking the collection whether it is online is the dearer read.
+        if (last != 0 && uint64_t(last) + uint64_t(m_refreshMinutes) * 60 < now && isOnline()) {
             m_countdown = 5;
             m_lastRefresh = now;
         }

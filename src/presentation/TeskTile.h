@@ -221,14 +221,16 @@ private:
     TeskDocument& m_document;
     TileHost& m_host;
     Toolkit& m_toolkit;
-    Canvas m_canvas;
-    std::shared_ptr<std::atomic<bool>> m_alive;
+    // What every tick reads stands first, beside the class's own pointers, so that a tick of
+    // many tiles reads about one memory line of each.
     std::atomic<bool> m_passPending { false };
     std::atomic<bool> m_moving { false };
     // The ticker's ticks while the tile moved (written on its thread), and the tick from which
     // the tile needs a pass (written on the user-interface thread).
     std::atomic<uint32_t> m_ticks { 0 };
     std::atomic<uint32_t> m_passDueTick { 0 };
+    Canvas m_canvas;
+    std::shared_ptr<std::atomic<bool>> m_alive;
     // The ticks the autoscroll has run.
     uint32_t m_ticksRun { 0 };
     std::atomic<bool> m_visible { false };
