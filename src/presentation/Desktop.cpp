@@ -176,6 +176,17 @@ void Desktop::applyAlpha(uint8_t alpha)
 
 void Desktop::tick(uint32_t, uint32_t clockMs)
 {
+    if (m_passWaiting && clockMs - m_lastPassClock >= AutoscrollPassGapMs) {
+        bool asked = false;
+        {
+            std::lock_guard lock(m_tilesLock);
+            asked = !m_passTiles.empty();
+        }
+        // A pass queued meanwhile for another reason may have served the tiles already.
+        if (asked)
+            queuePass(clockMs);
+        m_passWaiting = false;
+    }
     // The side bar turns only while Tesks refresh: no pass is asked otherwise.
     if (!m_refreshing)
         return;
@@ -185,14 +196,18 @@ void Desktop::tick(uint32_t, uint32_t clockMs)
 
 uint32_t Desktop::msUntilNextTick(uint32_t, uint32_t) const
 {
-    return m_refreshing ? 0 : Ticker::notNeeded;
+    return m_refreshing || m_passWaiting ? 0 : Ticker::notNeeded;
 }
 
-void Desktop::requestPass(TeskTile& tile, uint32_t clockMs)
+void Desktop::requestPass(TeskTile& tile, uint32_t clockMs, bool onlyAutoscroll)
 {
     {
         std::lock_guard lock(m_tilesLock);
         m_passTiles.push_back(&tile);
+    }
+    if (onlyAutoscroll && clockMs - m_lastPassClock < AutoscrollPassGapMs) {
+        m_passWaiting = true;
+        return;
     }
     queuePass(clockMs);
 }
@@ -205,6 +220,8 @@ void Desktop::queuePass(uint32_t clockMs)
     // Several tiles ask at a tick: only the first of them queues, and the rest only read.
     if (m_passQueued.load() || m_passQueued.exchange(true))
         return;
+    m_lastPassClock = clockMs;
+    m_passWaiting = false;
     m_toolkit.post([this] {
         m_passQueued = false;
         uint32_t clockMs = m_passClock;

@@ -124,7 +124,7 @@ public:
     void openSetup(TeskDocument&) override { }
     void emptyDownloadCache() override;
     void quit() override;
-    void requestPass(TeskTile&, uint32_t clockMs) override;
+    void requestPass(TeskTile&, uint32_t clockMs, bool onlyAutoscroll) override;
 
 private:
     Toolkit& m_toolkit;
@@ -154,4 +154,9 @@ private:
     std::atomic<uint32_t> m_passClock { 0 };
     std::atomic<bool> m_barsPending { false };
     std::atomic<bool> m_frontQueued { false };
+    // Passes that only autoscrolls asked for come this far apart at least: a list moves at most
+    // every other tick, and lists in opposite phases then share one pass. Ticker thread only.
+    static constexpr uint32_t AutoscrollPassGapMs = 40;
+    uint32_t m_lastPassClock { 0 };
+    bool m_passWaiting { false };
 };

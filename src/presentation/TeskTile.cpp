@@ -126,11 +126,13 @@ void TeskTile::tick(uint32_t, uint32_t clockMs)
         due = static_cast<int32_t>(ticks - m_passDueTick.load(std::memory_order_relaxed)) >= 0;
     }
     // The document's tick has just told its jobs and countdown apart in its activity.
-    if (!due && m_document.countdown() <= 0 && !m_document.justRan()
-        && m_document.activity() == Activity::Idle)
+    const bool documentBusy
+        = m_document.countdown() > 0 || m_document.justRan() || m_document.activity() != Activity::Idle;
+    if (!due && !documentBusy)
         return;
     if (!m_passPending.exchange(true))
-        m_host.requestPass(*this, clockMs);
+        m_host.requestPass(
+            *this, clockMs, !documentBusy && m_passOnlyAutoscroll.load(std::memory_order_relaxed));
 }
 
 void TeskTile::runPendingPass(uint32_t clockMs, PassCursor& cursor)
@@ -341,6 +343,7 @@ void TeskTile::setMoving(bool moving)
         return;
     }
     // Whatever set the tile moving shows at the next tick.
+    m_passOnlyAutoscroll.store(false, std::memory_order_relaxed);
     m_passDueTick.store(m_ticks.load(std::memory_order_relaxed), std::memory_order_relaxed);
     if (!m_moving.exchange(true)) {
         // The ticks of a rest are not the autoscroll's to catch up with.
@@ -487,6 +490,7 @@ void TeskTile::scheduleNextPass()
     const bool onlyScrolling = !m_dirty && !m_itemsMoved && !m_hovering && m_hoverCounter == 0
         && m_zoomStep == 0 && m_hoveredItem == -1 && !m_buttonHeld && autoscrolls();
     const uint32_t wait = onlyScrolling ? ticksUntilAutoscrollActs() : 1;
+    m_passOnlyAutoscroll.store(onlyScrolling, std::memory_order_relaxed);
     m_passDueTick.store(m_ticksRun + wait, std::memory_order_relaxed);
 }
 

@@ -229,6 +229,8 @@ private:
     // the tile needs a pass (written on the user-interface thread).
     std::atomic<uint32_t> m_ticks { 0 };
     std::atomic<uint32_t> m_passDueTick { 0 };
+    // The next pass is due only for the autoscroll (set with the due tick).
+    std::atomic<bool> m_passOnlyAutoscroll { false };
     Canvas m_canvas;
     std::shared_ptr<std::atomic<bool>> m_alive;
     // The ticks the autoscroll has run.

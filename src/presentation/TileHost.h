@@ -57,6 +57,7 @@ public:
 
     // The tile wants an animation pass (asked on the ticker's thread, with the tick's clock,
     // once until its pass has run): the host runs the pending pass of every tile that asked, on
-    // the user-interface thread, with at most one pass queued at a time.
-    virtual void requestPass(TeskTile&, uint32_t clockMs) = 0;
+    // the user-interface thread, with at most one pass queued at a time. A pass only the
+    // autoscroll needs may come a tick later: the tile catches up with the ticks between.
+    virtual void requestPass(TeskTile&, uint32_t clockMs, bool onlyAutoscroll) = 0;
 };

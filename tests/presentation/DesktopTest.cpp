@@ -1,5 +1,6 @@
 #include "presentation/Desktop.h"
 
+#include "core/Ticker.h"
 #include "docs/TeskDocument.h"
 #include "docs/TeskItem.h"
 #include "presentation/ApplicationCommands.h"
@@ -279,6 +280,46 @@ TEST_F(DesktopFixture, RequestsToBringTheDesktopForwardMadeTogetherRaiseEachTile
 }
 
 namespace {
+
+TEST_F(DesktopFixture, PassesThatOnlyAutoscrollsAskForComeEveryOtherTick)
+{
+    TeskTile& scrolling = addTile(0, 0);
+    TeskTile& other = addTile(0, 2);
+    toolkit.holdPosts = true;
+    auto postsAfter = [&](auto&& step) {
+        step();
+        const size_t posts = toolkit.held.size();
+        toolkit.runHeld();
+        return posts;
+    };
+
+    // Long after the last pass: at once.
+    EXPECT_EQ(postsAfter([&] { desktop->requestPass(scrolling, 1000, true); }), 1u);
+    // A tick later it waits for the next tick, which the ticker is asked for.
+    EXPECT_EQ(postsAfter([&] {
+        desktop->requestPass(scrolling, 1025, true);
+        desktop->tick(0, 1025);
+    }),
+        0u);
+    EXPECT_EQ(desktop->msUntilNextTick(0, 1025), 0u);
+    EXPECT_EQ(postsAfter([&] { desktop->tick(0, 1050); }), 1u);
+    EXPECT_EQ(desktop->msUntilNextTick(0, 1050), Ticker::notNeeded);
+
+    // Anything else is queued at once, however soon after a pass.
+    EXPECT_EQ(postsAfter([&] { desktop->requestPass(other, 1060, false); }), 1u);
+
+    // A waiting tile that such a pass served costs no pass of its own.
+    EXPECT_EQ(postsAfter([&] {
+        desktop->requestPass(scrolling, 1075, true);
+        desktop->requestPass(other, 1076, false);
+    }),
+        1u);
+    EXPECT_EQ(postsAfter([&] {
+        desktop->tick(0, 1100);
+        desktop->tick(0, 1125);
+    }),
+        0u);
+}
 
 TEST_F(DesktopFixture, OneQueuedPassServesTheTilesThatAskedAndSkipsOneThatWent)
 {

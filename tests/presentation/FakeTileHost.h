@@ -30,6 +30,8 @@ public:
     int quits { 0 };
     int cacheEmptied { 0 };
     int passRequests { 0 };
+    // Requests for a pass that something besides the autoscroll needs.
+    int urgentPassRequests { 0 };
     std::vector<bool> onlineRequests;
     TeskTile* active { nullptr };
     const ImageStore* pictures { nullptr };
@@ -66,7 +68,11 @@ public:
     void openSetup(TeskDocument&) override { ++setupsOpened; }
     void emptyDownloadCache() override { ++cacheEmptied; }
     void quit() override { ++quits; }
-    void requestPass(TeskTile&, uint32_t) override { ++passRequests; }
+    void requestPass(TeskTile&, uint32_t, bool onlyAutoscroll) override
+    {
+        ++passRequests;
+        urgentPassRequests += onlyAutoscroll ? 0 : 1;
+    }
 
 private:
     MonitorList m_monitors;

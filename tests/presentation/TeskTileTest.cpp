@@ -484,13 +484,16 @@ TEST_F(TileFixture, OnlyATileThatMovesAsksForAnimationPasses)
         bool unread;
         int countdown;
         bool asks;
+        // Whether a pass it asks for may wait a tick (only the autoscroll needs it).
+        bool mayWait;
     };
     const Case cases[] = {
-        { "at rest", false, false, 0, false },
-        { "read items, autoscroll on", true, false, 0, false },
-        { "unread items, autoscroll off", false, true, 0, false },
-        { "unread items, autoscroll on", true, true, 0, true },
-        { "a refresh counting down", false, false, 3, true },
+        { "at rest", false, false, 0, false, false },
+        { "read items, autoscroll on", true, false, 0, false, false },
+        { "unread items, autoscroll off", false, true, 0, false, false },
+        { "unread items, autoscroll on", true, true, 0, true, true },
+        { "a refresh counting down", false, false, 3, true, false },
+        { "autoscrolling while a refresh counts down", true, true, 3, true, false },
     };
     for (const Case& c : cases) {
         host.settings.autoscroll = c.autoscroll;
@@ -500,11 +503,25 @@ TEST_F(TileFixture, OnlyATileThatMovesAsksForAnimationPasses)
         tile->setAutoscrollPause(20);
         tile->runTick(0); // settles what the change left dirty
         host.passRequests = 0;
+        host.urgentPassRequests = 0;
         bool asked = false;
         for (uint32_t i = 1; i <= 40; ++i)
             asked |= tickAndRun(*tile, host, toolkit, 1000 + 25 * i);
         EXPECT_EQ(asked, c.asks) << c.state;
+        if (c.asks) {
+            EXPECT_EQ(host.urgentPassRequests == 0, c.mayWait) << c.state;
+        }
     }
+
+    // Something else to show (a change, a hover) is shown at the next tick, never a tick late.
+    host.settings.autoscroll = true;
+    tile->setHasUnread(true);
+    document.setCountdown(0);
+    tile->runTick(0);
+    host.urgentPassRequests = 0;
+    tile->markDirty();
+    EXPECT_TRUE(tickAndRun(*tile, host, toolkit, 3000));
+    EXPECT_EQ(host.urgentPassRequests, 1);
 }
 
 TEST_F(TileFixture, AnAutoscrollAsksForPassesOnlyWhereItActsAndKeepsThePaceOfEveryTick)
@@ -523,6 +540,7 @@ TEST_F(TileFixture, AnAutoscrollAsksForPassesOnlyWhereItActsAndKeepsThePaceOfEve
     tile->runTick(0);
     everyTick.autoscrollStep();
     host.passRequests = 0;
+    host.urgentPassRequests = 0;
 
     int acts = 0;
     for (uint32_t t = 1; t <= 3000; ++t) {
@@ -542,6 +560,8 @@ TEST_F(TileFixture, AnAutoscrollAsksForPassesOnlyWhereItActsAndKeepsThePaceOfEve
     // The list went round more than once, with long and short pauses, drawn at every move.
     EXPECT_GT(acts, 200);
     EXPECT_EQ(host.passRequests, acts);
+    // Passes that only the autoscroll needs: the host may let each wait a tick.
+    EXPECT_EQ(host.urgentPassRequests, 0);
     tile->catchUpTicks();
     EXPECT_EQ(tile->scrollY(), everyTick.scrollY());
     EXPECT_EQ(tile->autoscrollPause(), everyTick.autoscrollPause());
