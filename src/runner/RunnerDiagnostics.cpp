@@ -112,7 +112,7 @@ bool RunnerDiagnostics::waitForOutcomes(
     const RunnerTesk& tesk, size_t count, std::optional<Clock::time_point> deadline)
 {
     std::unique_lock lock(m_mutex);
-    auto done = [&] { return tesk.outcomes.size() >= count; };
+    auto done = [&] { return tesk.settled >= count; };
     if (!deadline) {
         m_changed.wait(lock, done);
         return true;
@@ -126,7 +126,7 @@ bool RunnerDiagnostics::waitForAll(const std::vector<std::unique_ptr<RunnerTesk>
     std::unique_lock lock(m_mutex);
     auto done = [&] {
         for (const auto& tesk : tesks) {
-            if (tesk->outcomes.size() < count)
+            if (tesk->settled < count)
                 return false;
         }
         return true;
@@ -158,6 +158,7 @@ void RunnerDiagnostics::forgetAll()
     std::lock_guard guard(m_mutex);
     m_tesks.clear();
     m_timedOut.clear();
+    m_ending.clear();
     m_single = nullptr;
 }
 
@@ -196,8 +197,10 @@ void RunnerDiagnostics::scriptMessage(ScriptContext& context, Message kind, std:
     writeLine(name + ": " + (kind == Message::Alert ? "alert" : "trace") + ": " + oneLine(text));
 }
 
-void RunnerDiagnostics::jobDone(ScriptJob& job, const ScriptValue& value)
+void RunnerDiagnostics::jobEnded(ScriptJob& job, const ScriptValue& value)
 {
+    // Taken before the runtime starts the next job, so that an error of that job is told as
+    // its own and the outcomes stand in the order the jobs ran.
     JobOutcome outcome = outcomeOf(job, value);
     std::lock_guard guard(m_mutex);
     RunnerTesk* tesk = find(job.context());
@@ -208,6 +211,18 @@ void RunnerDiagnostics::jobDone(ScriptJob& job, const ScriptValue& value)
         timedOut->second = false;
     }
     tesk->outcomes.push_back(std::move(outcome));
+    m_ending[&job] = tesk;
+}
+
+void RunnerDiagnostics::jobDone(ScriptJob& job, const ScriptValue&)
+{
+    // Found by the job: it may have been detached from its context meanwhile.
+    std::lock_guard guard(m_mutex);
+    auto ending = m_ending.find(&job);
+    if (ending == m_ending.end())
+        return;
+    ++ending->second->settled;
+    m_ending.erase(ending);
     m_changed.notify_all();
 }
 

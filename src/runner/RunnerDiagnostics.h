@@ -25,8 +25,11 @@ struct RunnerTesk
 
     TeskDocument& document;
     ScriptLines lines;
-    // Guarded by the diagnostics' lock.
+    // Guarded by the diagnostics' lock. The outcomes in the order the jobs ran, each taken
+    // before the next job could start; `settled` counts those whose end the document has
+    // taken in (its refresh time, its purge), which the runner waits for.
     std::vector<JobOutcome> outcomes;
+    size_t settled { 0 };
 };
 
 // Tells the author what Nimbrel keeps silent, on standard error: compile errors and uncaught
@@ -45,11 +48,11 @@ public:
     // Before the Tesk's first job is queued.
     void add(RunnerTesk&);
 
-    // Waits until the Tesk's jobs have ended `count` outcomes, or the deadline passes (none
+    // Waits until the Tesk's jobs have `count` settled outcomes, or the deadline passes (none
     // waits without limit). Answers whether they have.
     bool waitForOutcomes(const RunnerTesk&, size_t count, std::optional<Clock::time_point> deadline);
-    // Waits until every Tesk has `count` outcomes, or the deadline passes (none waits without
-    // limit). Answers whether they have.
+    // Waits until every Tesk has `count` settled outcomes, or the deadline passes (none waits
+    // without limit). Answers whether they have.
     bool waitForAll(const std::vector<std::unique_ptr<RunnerTesk>>&, size_t count,
         std::optional<Clock::time_point> deadline = std::nullopt);
     std::vector<JobOutcome> outcomes(const RunnerTesk&) const;
@@ -69,6 +72,7 @@ public:
 
     void scriptFailed(ScriptContext&, std::string_view message, int line, int column) override;
     void scriptMessage(ScriptContext&, Message, std::string_view text) override;
+    void jobEnded(ScriptJob&, const ScriptValue&) override;
     void jobDone(ScriptJob&, const ScriptValue&) override;
     void requestFailed(std::string_view url, std::string_view reason) override;
 
@@ -81,6 +85,8 @@ private:
     std::condition_variable m_changed;
     std::unordered_map<const ScriptContext*, RunnerTesk*> m_tesks;
     std::unordered_map<const RunnerTesk*, bool> m_timedOut;
+    // Jobs that have ended and whose listener is being told.
+    std::unordered_map<const ScriptJob*, RunnerTesk*> m_ending;
     const RunnerTesk* m_single { nullptr };
     std::mutex m_writeMutex;
 };

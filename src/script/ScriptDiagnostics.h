@@ -27,6 +27,9 @@ public:
     // defined by its Load job); 0 when the engine gives none.
     virtual void scriptFailed(ScriptContext&, std::string_view message, int line, int column) = 0;
     virtual void scriptMessage(ScriptContext&, Message, std::string_view text) = 0;
+    // A job ended, before its listener is told the value: the next job the listener starts
+    // cannot have begun yet.
+    virtual void jobEnded(ScriptJob&, const ScriptValue&) { }
     // A job ended, after its listener was told the value.
     virtual void jobDone(ScriptJob&, const ScriptValue&) = 0;
 };

@@ -70,6 +70,8 @@ void ScriptJob::cancel()
 
 void ScriptJob::tell(const ScriptValue& result)
 {
+    if (m_diagnostics)
+        m_diagnostics->jobEnded(*this, result);
     if (m_listener)
         m_listener->onScriptJobDone(*this, result);
     if (m_diagnostics)

@@ -42,7 +42,7 @@ public:
     void cancel();
 
 private:
-    // The listener, then the context's diagnostics.
+    // The context's diagnostics that the job ended, its listener, then the diagnostics again.
     void tell(const ScriptValue&);
 
     ScriptJobListener* m_listener;

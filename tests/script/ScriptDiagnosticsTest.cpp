@@ -1,6 +1,9 @@
 #include "script/ScriptDiagnostics.h"
 
 #include "ScriptedTesk.h"
+#include "script/ScriptJob.h"
+#include "script/ScriptJobListener.h"
+#include "script/ScriptValue.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +68,25 @@ TEST(ScriptDiagnostics, EachContextReportsToTheDiagnosticsItWasGivenAndNoOther)
         (std::vector<RecordingDiagnostics::Report> { { &two.runtime().context(), "two speaks" } }));
 }
 
+// Hears a job's end as its diagnostics and as its listener, in order.
+class EndOrder final : public ScriptDiagnostics, public ScriptJobListener
+{
+public:
+    void scriptFailed(ScriptContext&, std::string_view, int, int) override { }
+    void scriptMessage(ScriptContext&, Message, std::string_view) override { }
+    void jobEnded(ScriptJob&, const ScriptValue&) override { heard.push_back("ended"); }
+    void onScriptJobDone(ScriptJob&, const ScriptValue&) override { heard.push_back("listener"); }
+    void jobDone(ScriptJob&, const ScriptValue&) override { heard.push_back("done"); }
+    void dropWaitingJobs() override { }
+
+    std::vector<std::string> heard;
+};
+
+TEST(ScriptDiagnostics, AJobsEndReachesTheDiagnosticsBeforeItsListenerStartsAnotherAndAgainAfter)
+{
+    EndOrder order;
+    ScriptedTesk tesk(ScriptServices { .diagnostics = &order });
+    (new ScriptJob(&order, &tesk.runtime().context(), "1", ScriptJobType::Load))->run();
+    EXPECT_EQ(order.heard, (std::vector<std::string> { "ended", "listener", "done" }));
+}
 }
