@@ -418,12 +418,6 @@ void TeskCollection::tick(uint32_t now, uint32_t clockMs)
         for (uint32_t i = 0; i < count; ++i) {
             if (Process::shuttingDown)
                 return;
-            // The next Tesks' memory is on its way while this one ticks: their own fields two
-            // ahead, and the tile of the next, whose address came with its fields.
-            if (i + 2 < count)
-                m_tesks.at(i + 2)->prefetchForTick();
-            if (i + 1 < count)
-                m_tesks.at(i + 1)->prefetchTileForTick();
             TeskDocument* document = m_tesks.at(i);
             document->tick(now, clockMs);
             if (document->alerting())

@@ -126,18 +126,6 @@ public:
     // Whether the next tick has work: a countdown, a click, an alert, a script job queued or
     // just ended, an activity shown, or a tile that animates. Ticker thread.
     bool needsEveryTick() const;
-    // Ask the processor for what a tick reads, ahead of the tick: the document's own fields, and
-    // once they are in, its tile's.
-    void prefetchForTick() const
-    {
-        __builtin_prefetch(&m_refreshMinutes);
-        __builtin_prefetch(&m_refreshRunner);
-    }
-    void prefetchTileForTick() const
-    {
-        if (TileView* tile = m_tile.load(std::memory_order_relaxed))
-            __builtin_prefetch(tile);
-    }
     // For a Tesk on line without a countdown that refreshed before: the time (seconds since
     // 1970) from which its tick starts the next refresh; 0 for none.
     uint32_t refreshDueTime() const;
