@@ -1,6 +1,7 @@
 #include "script/ScriptEngine.h"
 
 #include "script/ScriptContext.h"
+#include "script/ScriptEngineLibrary.h"
 
 #include <js/Context.h>
 #include <js/Initialization.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -22,17 +25,35 @@ constexpr auto shutdownPatience = std::chrono::seconds(20);
 
 }
 
+namespace {
+
+// The process's engine while it exists, for the shutdown at exit.
+std::atomic<ScriptEngine*> liveEngine { nullptr };
+
+// The library's own static objects go at exit before anything made before it was loaded (a
+// static engine among them), and the engine cannot shut down without them: so the exit shuts
+// the engine down first, from a handler registered once the library is in.
+void shutDownBeforeTheLibraryGoes()
+{
+    if (ScriptEngine* engine = liveEngine.load())
+        engine->shutDown();
+}
+
+}
+
 ScriptEngine::ScriptEngine()
 {
     // The library cannot start again once shut down, nor serve two owners.
     static std::atomic<bool> made { false };
     if (made.exchange(true))
         throw std::logic_error("the script engine is made once per process");
+    liveEngine = this;
 }
 
 ScriptEngine::~ScriptEngine()
 {
     shutDown();
+    liveEngine = nullptr;
 }
 
 bool ScriptEngine::start()
@@ -56,7 +77,14 @@ void ScriptEngine::run()
 {
     // JS_Init and the first context must be made before any other thread touches the engine;
     // start() holds every other caller until this is done.
-    const char* failure = JS_InitWithFailureDiagnostic();
+    std::string libraryError;
+    const char* failure = nullptr;
+    if (!ScriptEngineLibrary::load(libraryError)) {
+        failure = libraryError.c_str();
+    } else {
+        std::atexit(shutDownBeforeTheLibraryGoes);
+        failure = JS_InitWithFailureDiagnostic();
+    }
     JSContext* parent = nullptr;
     if (!failure) {
         parent = JS_NewContext(parentHeapBytes);

@@ -10,9 +10,10 @@ struct JSContext;
 struct JSRuntime;
 class ScriptContext;
 
-// The script engine of a run. It starts on first use, on a thread of its own: JS_Init, then the
-// parent runtime that every Tesk context is a child of (so the engine's immutable data is
-// shared). That thread then watches the contexts whose scripts run and asks each one that has
+// The script engine of a run. It starts on first use, on a thread of its own: it loads the
+// engine's library (ScriptEngineLibrary), calls JS_Init, then makes the parent runtime that
+// every Tesk context is a child of (so the engine's immutable data is shared). That thread then
+// watches the contexts whose scripts run and asks each one that has
 // run for a throttle period without pause to yield (see ScriptContext).
 //
 // shutDown runs before the process exits, after the Tesks are gone: it stops the engine state

@@ -214,7 +214,8 @@ struct ScriptObjectHooks
         Accessor accessor(cx, args);
         ScriptObject* host = accessor.host;
         ScriptContext* context = accessor.context;
-        JS::RootedValue written(cx, args.get(0));
+        // Not args.get(0): it reads the engine's data, which a late-loaded engine cannot lend.
+        JS::RootedValue written(cx, args.length() > 0 ? args[0].get() : JS::UndefinedValue());
         if (host && context) {
             ScriptValue value = toScriptValue(cx, written);
             bool ok = accessor.byKey(

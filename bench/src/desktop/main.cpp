@@ -540,7 +540,8 @@ int main(int argc, char** argv)
             return 1;
         }
         long peakWhenPainted = peakResidentKb(pid);
-        bool networkWhenPainted = loadsNetwork(residentByMapping(pid));
+        std::map<std::string, long> residentWhenPainted = residentByMapping(pid);
+        bool networkWhenPainted = loadsNetwork(residentWhenPainted);
         Load refreshing = loadOver(pid, std::chrono::duration<double>(startupRefreshes).count());
         std::printf("start-up refreshes, 50 tiles, the first %.0f s after painting: %.3f %% of one core; "
                     "user-interface thread wake-ups %.1f per second\n",
@@ -560,6 +561,7 @@ int main(int argc, char** argv)
                         "bare Qt 50 windows %ld KB, items' text %zu KB, goal at most %.0f KB (1.3 x bare + text): %s\n",
                 itemsPerTesk, networkWhenPainted ? "yes" : "no", peakWhenPainted, barePeak, home.itemText / 1024,
                 allowed, verdict(double(peakWhenPainted) <= allowed));
+            printResidentBeyond(residentWhenPainted, bareResident);
             std::printf("  after every Tesk's start-up refresh (libcurl loaded: %s): peak %ld KB, same goal: %s\n",
                 loadsNetwork(resident) ? "yes" : "no", peak, verdict(double(peak) <= allowed));
             printResidentBeyond(resident, bareResident);
