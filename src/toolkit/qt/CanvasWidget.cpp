@@ -5,12 +5,18 @@
 #include "toolkit/EventListener.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/WheelRouter.h"
+#include "toolkit/qt/X11DirectImage.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +56,63 @@ void CanvasWidget::paintEvent(QPaintEvent* event)
     surface.setPaintArea(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
     m_canvas->paintWindow(surface, width(), height());
     m_painting = false;
+}
+
+// Qt's own repaint uploads the area to the window's server-side copy, then copies that to the
+// window: two writes to the X server and their switches to it, for each repaint an autoscroll
+// makes many times a second. Here the backing store is painted as Qt would, and its rows go
+// straight to the window in one request. The store still counts the area as not uploaded, so
+// a later repaint or expose of Qt's uploads it before copying from the server-side copy.
+bool CanvasWidget::presentNow(const QRect& area)
+{
+    if (!m_canvas || !m_canvas->painter() || m_painting || m_directDepth < 0 || !isVisible())
+        return false;
+    QWindow* window = windowHandle();
+    QBackingStore* store = backingStore();
+    // Until Qt has painted the window at its size, the store may hold no picture of it.
+    if (!window || !window->isExposed() || !store || store->size() != size())
+        return false;
+    if (m_directDepth == 0)
+        m_directDepth
+            = X11DirectImage::depthTakingImagesAsTheyAre(static_cast<uint32_t>(winId())).value_or(-1);
+    if (m_directDepth < 0)
+        return false;
+    const QRect clipped = area & rect();
+    if (clipped.isEmpty())
+        return true;
+
+    store->beginPaint(clipped);
+    QPaintDevice* device = store->paintDevice();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool direct = image
+        && (image->format() == QImage::Format_RGB32
+            || image->format() == QImage::Format_ARGB32_Premultiplied);
+    if (direct) {
+        m_painting = true;
+        QPainter painter(image);
+        painter.setClipRect(clipped);
+        {
+            DrawSurface surface(painter);
+            surface.setPaintArea(clipped.left(), clipped.top(), clipped.left() + clipped.width(),
+                clipped.top() + clipped.height());
+            m_canvas->paintWindow(surface, width(), height());
+        }
+        painter.end();
+        m_painting = false;
+    }
+    store->endPaint();
+    if (!direct) {
+        m_directDepth = -1;
+        return false;
+    }
+    // Whole rows, in device pixels.
+    const qreal ratio = image->devicePixelRatio();
+    const int top = std::clamp(int(std::floor(clipped.top() * ratio)), 0, image->height());
+    const int bottom
+        = std::clamp(int(std::ceil((clipped.top() + clipped.height()) * ratio)), top, image->height());
+    return X11DirectImage::putRows(static_cast<uint32_t>(winId()), static_cast<uint8_t>(m_directDepth),
+        image->constScanLine(top), image->width(), static_cast<int>(image->bytesPerLine()), top,
+        bottom - top);
 }
 
 bool CanvasWidget::report(int code, QMouseEvent* event)

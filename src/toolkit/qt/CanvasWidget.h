@@ -14,6 +14,9 @@ public:
     void forgetCanvas() { m_canvas = nullptr; }
     // Inside the window's paint: a repaint asked now can only be queued.
     bool isPainting() const { return m_painting; }
+    // Paints the area now and puts it straight on the X11 window; false (nothing shown) when
+    // that cannot be done here, and the caller repaints as usual.
+    bool presentNow(const QRect& area);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -31,4 +34,7 @@ private:
 
     Canvas* m_canvas;
     bool m_painting { false };
+    // The window's depth when it takes the backing store's pixels as they are; 0 until asked,
+    // -1 when it does not.
+    int m_directDepth { 0 };
 };

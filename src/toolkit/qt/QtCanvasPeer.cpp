@@ -99,9 +99,11 @@ bool QtCanvasPeer::handleHere(PeerCommand command, const PeerArgs& args)
     case PeerCommand::Invalidate:
         if (args.rect.isEmpty())
             m_widget->update();
-        else if (args.value == 1 && !m_widget->isPainting())
-            m_widget->repaint(args.rect.left, args.rect.top, args.rect.width(), args.rect.height());
-        else
+        else if (args.value == 1 && !m_widget->isPainting()) {
+            QRect area(args.rect.left, args.rect.top, args.rect.width(), args.rect.height());
+            if (!m_widget->presentNow(area))
+                m_widget->repaint(area);
+        } else
             m_widget->update(args.rect.left, args.rect.top, args.rect.width(), args.rect.height());
         return true;
     case PeerCommand::PreferredSize:

@@ -8,11 +8,17 @@
 #include "toolkit/qt/CanvasWidget.h"
 #include "toolkit/qt/QtCanvasPeer.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -79,6 +85,23 @@ std::unique_ptr<Canvas> shownCanvas(const Rect& bounds, Painter* painter = nullp
     EXPECT_TRUE(waitUntilViewable(canvas->nativeHandle())) << "the canvas never appeared";
     processFor(100);
     return canvas;
+}
+
+// What the X server shows of the window at a point, read back from the server.
+QColor shownAt(uint64_t window, int x, int y)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return {};
+    auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_window_t>(window),
+        static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> reply(
+        xcb_get_image_reply(c, cookie, nullptr), std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < 4)
+        return {};
+    const uint8_t* p = xcb_get_image_data(reply.get());
+    return QColor(p[2], p[1], p[0]);
 }
 
 int indexIn(const std::vector<uint64_t>& order, uint64_t window)
@@ -398,4 +421,51 @@ TEST(CanvasWindow, ARepaintNowPaintsItsAreaBeforeAnsweringAndOneAskedDuringAPain
         << "the repaint asked during the paint comes from the loop";
     EXPECT_TRUE(painter.showedOutside);
     EXPECT_FALSE(painter.showedInside);
+}
+
+TEST(CanvasWindow, ARepaintNowReachesTheScreenAtOnceAndQtsLaterFlushesKeepIt)
+{
+    struct CountingFill final : Painter
+    {
+        void paint(DrawSurface& surface, int x, int y, int width, int height) override
+        {
+            ++paints;
+            Brush brush(colour);
+            surface.selectBrush(&brush);
+            surface.rectangle(x, y, x + width, y + height);
+            surface.selectBrush(nullptr);
+        }
+        Colour colour { 200, 40, 10 };
+        int paints { 0 };
+    } painter;
+    auto canvas = shownCanvas({ 100, 120, 282, 172 }, &painter);
+    const uint64_t window = canvas->nativeHandle();
+    const QColor red(200, 40, 10), blue(10, 90, 220), green(30, 160, 60);
+    ASSERT_TRUE(processUntil([&] { return shownAt(window, 100, 40) == red; }));
+
+    painter.colour = { 10, 90, 220 };
+    canvas->repaintNow({ 10, 10, 50, 30 });
+    // Shown before the loop runs again: only the area asked for changed.
+    EXPECT_EQ(shownAt(window, 10, 10), blue);
+    EXPECT_EQ(shownAt(window, 49, 29), blue);
+    EXPECT_EQ(shownAt(window, 100, 40), red);
+
+    // Qt's own repaint of another area, an expose, and a flush of the whole window's backing
+    // store: none may bring the old colour back.
+    painter.colour = { 30, 160, 60 };
+    canvas->repaint({ 60, 10, 100, 30 });
+    ASSERT_TRUE(processUntil([&] { return shownAt(window, 70, 20) == green; }));
+    EXPECT_EQ(shownAt(window, 20, 20), blue);
+    const int paintsBefore = painter.paints;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    xcb_clear_area(x11->connection(), 1, static_cast<xcb_window_t>(window), 0, 0, 0, 0);
+    xcb_flush(x11->connection());
+    processFor(300);
+    auto* widget = static_cast<QtCanvasPeer*>(canvas->peer())->widget();
+    widget->backingStore()->flush(QRegion(widget->rect()), widget->windowHandle());
+    ASSERT_EQ(painter.paints, paintsBefore) << "the window shows its backing store without painting";
+    EXPECT_EQ(shownAt(window, 20, 20), blue);
+    EXPECT_EQ(shownAt(window, 70, 20), green);
+    EXPECT_EQ(shownAt(window, 150, 40), red);
 }
