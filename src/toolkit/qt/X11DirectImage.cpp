@@ -1,9 +1,6 @@
 #include "toolkit/qt/X11DirectImage.h"
 
-#include <QGuiApplication>
-#include <qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
+#include "toolkit/qt/QtXcbConnection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,20 +8,6 @@
 #include <memory>
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t* connection()
-{
-    if (!qGuiApp)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 const xcb_visualtype_t* visualOf(const xcb_setup_t* setup, xcb_visualid_t id, uint8_t depth)
 {
@@ -72,13 +55,13 @@ xcb_gcontext_t contextFor(xcb_connection_t* c, xcb_window_t window, uint8_t dept
 
 std::optional<uint8_t> X11DirectImage::depthTakingImagesAsTheyAre(uint32_t window)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window)
         return std::nullopt;
     auto geometryCookie = xcb_get_geometry(c, window);
     auto attributesCookie = xcb_get_window_attributes(c, window);
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    Reply<xcb_get_window_attributes_reply_t> attributes(
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
     if (!geometry || !attributes)
         return std::nullopt;
@@ -99,7 +82,7 @@ std::optional<uint8_t> X11DirectImage::depthTakingImagesAsTheyAre(uint32_t windo
 bool X11DirectImage::putRows(
     uint32_t window, uint8_t depth, const uint8_t* firstRow, int width, int bytesPerLine, int top, int rows)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window || width <= 0 || rows <= 0 || bytesPerLine != width * 4)
         return false;
     // A request longer than the server takes would end the connection: whole rows per request.

@@ -1,9 +1,6 @@
 #include "toolkit/qt/X11Windows.h"
 
-#include <QGuiApplication>
-#include <qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
+#include "toolkit/qt/QtXcbConnection.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,20 +9,6 @@
 #include <vector>
 
 namespace {
-
-struct FreeDeleter
-{
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t* connection()
-{
-    if (!qGuiApp)
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t rootOf(xcb_connection_t* c)
 {
@@ -36,7 +19,7 @@ xcb_window_t rootOf(xcb_connection_t* c)
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -45,14 +28,14 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 bool windowManagerRuns(xcb_connection_t* c, xcb_window_t root)
 {
     xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
-    Reply<xcb_get_property_reply_t> reply(
+    XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return reply && xcb_get_property_value_length(reply.get()) >= 4;
 }
 
 bool restack(xcb_window_t window, std::optional<uint32_t> sibling, uint32_t detail)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window)
         return false;
     xcb_window_t root = rootOf(c);
@@ -68,7 +51,7 @@ bool restack(xcb_window_t window, std::optional<uint32_t> sibling, uint32_t deta
         xcb_void_cookie_t cookie = xcb_send_event_checked(c, 0, root,
             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&event));
-        Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
         return !error;
     }
     std::optional<uint32_t> top = X11Windows::topLevelOf(window);
@@ -84,7 +67,7 @@ bool restack(xcb_window_t window, std::optional<uint32_t> sibling, uint32_t deta
     }
     values[n++] = detail == 0 ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
     xcb_void_cookie_t cookie = xcb_configure_window_checked(c, *top, mask, values);
-    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     return !error;
 }
 
@@ -94,15 +77,15 @@ namespace X11Windows {
 
 bool isAvailable()
 {
-    return connection() != nullptr;
+    return qtXcbConnection() != nullptr;
 }
 
 std::optional<uint32_t> topLevelAt(int rootX, int rootY)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c)
         return std::nullopt;
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, rootOf(c)), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, rootOf(c)), nullptr));
     if (!tree)
         return std::nullopt;
     // The root's children come bottom to top: the real stacking order of every program's windows.
@@ -116,9 +99,9 @@ std::optional<uint32_t> topLevelAt(int rootX, int rootY)
     }
     std::optional<uint32_t> found;
     for (int i = 0; i < count; ++i) {
-        Reply<xcb_get_window_attributes_reply_t> a(
+        XcbReply<xcb_get_window_attributes_reply_t> a(
             xcb_get_window_attributes_reply(c, attributes[i], nullptr));
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
+        XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
         if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             continue;
         int border = g->border_width;
@@ -132,13 +115,13 @@ std::optional<uint32_t> topLevelAt(int rootX, int rootY)
 
 std::optional<uint32_t> topLevelOf(uint32_t window)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window)
         return std::nullopt;
     xcb_window_t root = rootOf(c);
     xcb_window_t current = window;
     for (int depth = 0; depth < 64; ++depth) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
         if (!tree)
             return std::nullopt;
         if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
@@ -150,11 +133,11 @@ std::optional<uint32_t> topLevelOf(uint32_t window)
 
 std::optional<Rect> rootGeometry(uint32_t window)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window)
         return std::nullopt;
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
-    Reply<xcb_translate_coordinates_reply_t> t(
+    XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> t(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootOf(c), 0, 0), nullptr));
     if (!g || !t)
         return std::nullopt;
@@ -182,7 +165,7 @@ bool isFullyVisible(uint32_t window)
 
 bool setOpacity(uint32_t window, int alpha)
 {
-    xcb_connection_t* c = connection();
+    xcb_connection_t* c = qtXcbConnection();
     if (!c || !window)
         return false;
     xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
