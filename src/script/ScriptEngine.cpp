@@ -23,10 +23,6 @@ constexpr uint32_t parentHeapBytes = 8 * 1024 * 1024;
 // shutting it down under a live context would crash the exit it is meant to make clean.
 constexpr auto shutdownPatience = std::chrono::seconds(20);
 
-}
-
-namespace {
-
 // The process's engine while it exists, for the shutdown at exit.
 std::atomic<ScriptEngine*> liveEngine { nullptr };
 
