@@ -10,6 +10,7 @@
 #include "presentation/SkinRegistry.h"
 #include "presentation/TileContent.h"
 #include "presentation/TileResources.h"
+#include "text/Utf8Decoder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,28 +58,41 @@ Colour frameColour(Colour normal, Colour focus, int counter, int delay)
 struct SlotDrawing
 {
     const Image* picture { nullptr };
-    const std::string* text { nullptr };
+    std::optional<std::string> text;
+    const Font* font { nullptr };
     Size size;
 
     bool isSomething() const { return picture || text; }
+    bool isText() const { return !picture && text; }
 
     void draw(DrawSurface& surface, int left, int top) const
     {
         if (!surface.showsAny(left, top, left + size.width, top + size.height))
             return;
-        if (picture)
+        if (picture) {
             picture->draw(surface, left, top);
-        else if (text)
+        } else if (text) {
+            surface.selectFont(*font);
             surface.drawText(*text, left, top, left + size.width, top + size.height);
+        }
     }
 };
 
-SlotDrawing measured(SlotDrawing drawing, const Font& font)
+// A slot's text: up to two characters in the bold font, a longer one in the normal font and
+// cut to its first four characters, so that it stays within its cell.
+void setSlotText(SlotDrawing& drawing, const std::string& text, const Font& normal, const Font& bold)
+{
+    const bool isShort = leadingCharactersLength(text, 2) == text.size();
+    drawing.text = isShort ? text : text.substr(0, leadingCharactersLength(text, 4));
+    drawing.font = isShort ? &bold : &normal;
+}
+
+SlotDrawing measured(SlotDrawing drawing)
 {
     if (drawing.picture)
         drawing.size = drawing.picture->size();
     else if (drawing.text)
-        drawing.size = font.textSize(*drawing.text);
+        drawing.size = drawing.font->textSize(*drawing.text);
     return drawing;
 }
 
@@ -267,16 +282,18 @@ void paintIcon(const TileCanvas& tile, const TileContent& content, bool jobsQueu
         icon.picture = slot.picture.get();
         break;
     case TileSlotContent::Kind::Text:
-        icon.text = &slot.text;
+        setSlotText(icon, slot.text, tile.normalFont, tile.boldFont);
         break;
     }
-    icon = measured(icon, tile.boldFont);
+    icon = measured(icon);
     if (icon.isSomething()) {
         const int left = tile.x + (CellSize - icon.size.width) / 2;
         int top = tile.y + tile.band + (CellSize - icon.size.height) / 2;
         if (tile.compact)
             top -= tile.compactLift;
         icon.draw(surface, left, top);
+        if (icon.isText())
+            surface.selectFont(tile.boldFont);
     }
 }
 
@@ -317,10 +334,10 @@ void paintBadge(
         badge.picture = slot.picture.get();
         break;
     case TileSlotContent::Kind::Text:
-        badge.text = &slot.text;
+        setSlotText(badge, slot.text, tile.normalFont, tile.boldFont);
         break;
     }
-    badge = measured(badge, tile.boldFont);
+    badge = measured(badge);
     if (!badge.isSomething()) {
         paintUnreadCount(tile, appearance, unread);
         return;

@@ -78,3 +78,14 @@ std::u16string decodeUtf8OrLatin1(std::string_view text)
     decoded.resize(decodeUtf8OrLatin1(text, decoded.data()));
     return decoded;
 }
+
+size_t leadingCharactersLength(std::string_view text, size_t count)
+{
+    size_t at = 0;
+    for (; count > 0 && at < text.size(); --count) {
+        char32_t codePoint = 0;
+        int length = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : sequenceAt(text, at, codePoint);
+        at += length > 0 ? size_t(length) : 1;
+    }
+    return at;
+}

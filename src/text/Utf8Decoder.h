@@ -13,3 +13,7 @@
 // Writes at most text.size() code units to out and answers how many were written.
 size_t decodeUtf8OrLatin1(std::string_view text, char16_t* out);
 std::u16string decodeUtf8OrLatin1(std::string_view text);
+
+// The length in bytes of the text's first `count` characters, read as the decoder reads them:
+// a valid sequence is one character, and so is a byte that starts none.
+size_t leadingCharactersLength(std::string_view text, size_t count);

@@ -221,6 +221,73 @@ TEST_F(TilePainterTest, TheUnreadCountShowsTheNumberOrAnArrowAboveNinetyNine)
     }
 }
 
+TEST_F(TilePainterTest, ASlotTextOfTwoCharactersIsBoldAndALongerOneIsNormalAndCutToFour)
+{
+    const struct
+    {
+        const char* text;
+        const char* shown;
+        bool bold;
+    } cases[] = {
+        { "7", "7", true },
+        { "ab", "ab", true },
+        { "\xC3\xA9t", "\xC3\xA9t", true },
+        { "abc", "abc", false },
+        { "icicle", "icic", false },
+        { "1\xC2\xB0" "C now", "1\xC2\xB0" "C", false },
+    };
+    // The extent and amount of a text's ink. Over the tile's gradient a faint edge pixel may
+    // blend into the background, so a painted text is matched to the nearer of the two fonts:
+    // bold glyphs carry about half as much ink again.
+    struct Ink
+    {
+        int width;
+        int pixels;
+    };
+    auto inkOf = [](const PixelSet& set) { return Ink { inkWidth(set), int(set.size()) }; };
+    auto inkAlone = [&](const std::string& text, const Font& font) {
+        TestCanvas alone(60, 20, Background);
+        TestCanvas nothing(60, 20, Background);
+        alone.paint([&](DrawSurface& surface) {
+            surface.selectFont(font);
+            surface.setTextColor({ 255, 255, 255 });
+            surface.drawText(text, 2, 2, 58, 18);
+        });
+        return inkOf(differences(alone, nothing, { 0, 0, 60, 20 }));
+    };
+    auto shows = [&](Ink painted, const std::string& text, bool bold) {
+        const Ink wanted = inkAlone(text, bold ? resources.boldFont() : resources.normalFont());
+        const Ink other = inkAlone(text, bold ? resources.normalFont() : resources.boldFont());
+        return std::abs(painted.width - wanted.width) <= 1
+            && std::abs(painted.pixels - wanted.pixels) < std::abs(painted.pixels - other.pixels);
+    };
+    const Area iconArea { 1, 5, 25, 27 };
+    const Area badgeArea { 1, 27, 25, 50 };
+    for (const auto& c : cases) {
+        FakeTileContent content;
+        content.loading = content.empty = "";
+        content.icon = { TileSlotContent::Kind::Text, nullptr, c.text };
+        content.badge = { TileSlotContent::Kind::Text, nullptr, c.text };
+        TileAppearance noSlots = tall();
+        noSlots.iconHidden = true;
+        noSlots.badgeHidden = true;
+        TileAppearance iconOnly = tall();
+        iconOnly.badgeHidden = true;
+        TestCanvas blank = paint(content, noSlots, 182, 52);
+        TestCanvas iconAlone = paint(content, iconOnly, 182, 52);
+        EXPECT_TRUE(shows(inkOf(differences(iconAlone, blank, iconArea)), c.shown, c.bold)) << "icon " << c.text;
+
+        // The badge, and the unread count in its place after a text icon: still bold.
+        TestCanvas both = paint(content, tall(), 182, 52);
+        EXPECT_TRUE(shows(inkOf(differences(both, iconAlone, badgeArea)), c.shown, c.bold)) << "badge " << c.text;
+        content.badge = {};
+        content.addItems(7, "Unread");
+        TestCanvas counted = paint(content, tall(), 182, 52);
+        TestCanvas uncounted = paint(content, iconOnly, 182, 52);
+        EXPECT_TRUE(shows(inkOf(differences(counted, uncounted, badgeArea)), "7", true)) << "count after " << c.text;
+    }
+}
+
 TEST_F(TilePainterTest, AMissingIconShowsTheQueryPageWhileJobsWaitAndTheFailedPageAfter)
 {
     QImage red(16, 16, QImage::Format_ARGB32);

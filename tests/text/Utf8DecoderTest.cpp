@@ -59,3 +59,28 @@ TEST(Utf8Decoder, NeverWritesMoreUnitsThanBytes)
         EXPECT_EQ(buffer.back(), u'#');
     }
 }
+
+TEST(Utf8Decoder, LeadingCharactersCountWholeSequencesAndStrayBytesAsOneEach)
+{
+    struct Case
+    {
+        const char* name;
+        std::string_view bytes;
+        size_t count;
+        size_t expected;
+    };
+    const Case cases[] = {
+        { "ascii", "Hello", 4, 4 },
+        { "shorter than asked", "ab", 4, 2 },
+        { "none asked", "abc", 0, 0 },
+        { "empty", "", 3, 0 },
+        { "two-byte characters", "72\xC2\xB0" "F!", 4, 5 },
+        { "three-byte characters", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 2, 6 },
+        { "four-byte character", "\xF0\x9F\x98\x80xyz", 2, 5 },
+        { "latin-1 bytes", "caf\xE9s", 4, 4 },
+        { "sequence cut short", "a\xE2\x82", 2, 2 },
+        { "lone continuation", "\x80\x80\x80", 2, 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(leadingCharactersLength(c.bytes, c.count), c.expected) << c.name;
+}

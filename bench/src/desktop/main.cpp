@@ -226,7 +226,7 @@ struct Home
             + "</autoscroll>\r\n\t</settings>\r\n";
         for (int t = 0; t < tesks; ++t) {
             std::string name = "bench-" + std::to_string(t) + ".tesk";
-            // Port 9 is never asked: the refresh is far from due.
+            // Port 9 answers nothing: the start-up refresh fails at once and no later one is due.
             write(root / "mytesks" / name,
                 "<tesk><identity><title>Bench " + std::to_string(t)
                     + "</title></identity><locations><contentsource>http://127.0.0.1:9/feed</contentsource>"
