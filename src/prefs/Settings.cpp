@@ -313,10 +313,14 @@ void writeSettingsSection(MarkupWriter& writer, const ApplicationSettings& appli
     writer.writeUnsignedElement(2, "lastnbupgrade", application.lastNbUpgrade);
     writer.writeUnsignedElement(2, "lasttupgrade", application.lastTeskUpgrade);
     writer.writeUnsignedElement(2, "timeout", network.timeout);
-    writer.writeUnsignedElement(2, "scripttimeout", refreshTimeLimit);
+    // The two keys of our own are written only away from their defaults, so that a file
+    // with default values keeps the layout every other reader of it knows.
+    if (refreshTimeLimit != RefreshTimeLimit::defaultSeconds)
+        writer.writeUnsignedElement(2, "scripttimeout", refreshTimeLimit);
     writer.writeUnsignedElement(2, "today", application.today);
     writer.writeUnsignedElement(2, "firstrun", application.firstRun);
-    writer.writeBoolElement(2, "desktopnotify", application.desktopNotify);
+    if (!application.desktopNotify)
+        writer.writeBoolElement(2, "desktopnotify", false);
     writer.writeUnsignedElement(2, "autoremovefreq", collection.autoRemoveDays);
     writer.writeUnsignedElement(2, "proxtype", static_cast<uint32_t>(network.mode));
     if (!network.proxyAddress.empty())
