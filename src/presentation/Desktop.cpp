@@ -29,10 +29,10 @@ Desktop::~Desktop() = default;
 void Desktop::createMainWindow(Point titleBarTopLeft)
 {
     m_mainWindow->create(*this);
-    // Bars stored on a larger screen come back into today's work areas.
+    // Bars stored off today's screens (a larger or a second screen, now gone) come back.
     Rect frame = Rect::fromSize(titleBarTopLeft.x - SideBar::Width, titleBarTopLeft.y,
         SideBar::Width + TitleBar::Width, SideBar::Height);
-    Rect fitted = m_monitors.fitToWorkArea(frame);
+    Rect fitted = m_monitors.bringBackIfOffScreen(frame);
     Point p { titleBarTopLeft.x + fitted.left - frame.left, titleBarTopLeft.y + fitted.top - frame.top };
     m_mainWindow->setOrigin(p);
     m_mainWindow->show();

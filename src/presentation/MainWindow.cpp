@@ -108,13 +108,13 @@ void MainWindow::moveArrangementBy(int dx, int dy)
     m_sideBar->canvas().repaint();
 }
 
-void MainWindow::fitIntoWorkArea()
+void MainWindow::bringBackIfOffScreen()
 {
     Rect title = m_titleBar->canvas().bounds();
     Rect side = m_sideBar->canvas().bounds();
     Rect frame { std::min(title.left, side.left), std::min(title.top, side.top),
         std::max(title.right, side.right), std::max(title.bottom, side.bottom) };
-    Rect fitted = m_monitors.fitToWorkArea(frame);
+    Rect fitted = m_monitors.bringBackIfOffScreen(frame);
     if (fitted.left != frame.left || fitted.top != frame.top)
         moveArrangementBy(fitted.left - frame.left, fitted.top - frame.top);
 }

@@ -43,8 +43,9 @@ public:
     // beside it and every tile by the same displacement, in one batch.
     void setOrigin(Point p);
     void moveArrangementBy(int dx, int dy);
-    // Brings bars dragged off every screen back into the nearest work area.
-    void fitIntoWorkArea();
+    // Brings bars dragged off every screen back into the nearest work area; bars that still
+    // show on some screen stay where they were dropped.
+    void bringBackIfOffScreen();
     void hide();
     void show();
     Rect titleBarBounds() const;

@@ -172,10 +172,10 @@ void TeskTile::placeAtSavedPosition()
         m_placed = true;
         setCell(layout.nx, layout.ny);
         setCellSize(std::max<int>(1, layout.nw), std::max<int>(1, layout.nh));
-        // A rectangle stored on a larger screen comes back into today's work areas.
+        // A rectangle stored off today's screens comes back into the nearest work area.
         // Whole cells, rounded the way the fit moved, keep it inside.
         Rect rect = bounds();
-        Rect fitted = m_host.monitors().fitToWorkArea(rect);
+        Rect fitted = m_host.monitors().bringBackIfOffScreen(rect);
         if (fitted != rect) {
             auto cellsAwayFromZero = [](int pixels) {
                 return pixels < 0 ? -((-pixels + Cell - 1) / Cell) : (pixels + Cell - 1) / Cell;
@@ -1016,10 +1016,10 @@ void TeskTile::clickAt(Point client)
     m_document.setPendingClick(TeskDocument::TitleClick);
 }
 
-void TeskTile::fitIntoWorkArea()
+void TeskTile::bringBackIfOffScreen()
 {
     Rect b = bounds();
-    Rect fitted = m_host.monitors().fitToWorkArea(b);
+    Rect fitted = m_host.monitors().bringBackIfOffScreen(b);
     if (fitted != b)
         setTileBounds(fitted);
 }
@@ -1038,7 +1038,7 @@ void TeskTile::leftUp(Point client, int64_t nowMs)
     case TileDragMode::ResizeBottomLeft:
     case TileDragMode::ResizeBottomRight:
         // A tile dropped off every screen comes back into the nearest work area.
-        fitIntoWorkArea();
+        bringBackIfOffScreen();
         snapToGrid(m_dragMode == TileDragMode::Move);
         measureContent();
         setCursor(CursorShape::Item);

@@ -212,7 +212,7 @@ private:
     void changeItems(TileMenuEntry);
     void clickAt(Point client);
     void setCursor(CursorShape);
-    void fitIntoWorkArea();
+    void bringBackIfOffScreen();
     void markItemsMoved();
     // The tile wants animation passes (or stops wanting them); starting wakes the ticker.
     void setMoving(bool moving);

@@ -141,7 +141,7 @@ void TitleBar::leftUp(Point)
     }
     // An arrangement dragged off every screen comes back into the nearest work area.
     if (wasDragging)
-        m_mainWindow.fitIntoWorkArea();
+        m_mainWindow.bringBackIfOffScreen();
     m_canvas.repaint();
 }
 

@@ -116,3 +116,12 @@ Rect MonitorList::fitToWorkArea(const Rect& r)
         fitted = fitted.movedTo(fitted.left, area.top);
     return fitted;
 }
+
+Rect MonitorList::bringBackIfOffScreen(const Rect& r)
+{
+    for (const Rect& area : workAreas()) {
+        if (area.intersects(r))
+            return r;
+    }
+    return fitToWorkArea(r);
+}

@@ -26,6 +26,9 @@ public:
     // bottom when it is larger. A rectangle across two areas stays where it is; one outside
     // every area goes to the area whose centre is nearest, vertical distance counted twice.
     Rect fitToWorkArea(const Rect&);
+    // The rectangle moved as fitToWorkArea moves it, but only when it shows on no work area
+    // at all: windows put partly past an edge stay where they were put.
+    Rect bringBackIfOffScreen(const Rect&);
 
     std::vector<Rect> workAreas();
 

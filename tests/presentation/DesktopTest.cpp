@@ -80,6 +80,29 @@ TEST_F(DesktopFixture, TheArrangementMovesTilesAndStoresTheOrigin)
     EXPECT_EQ(savedOrigins.back(), (Point { 60, 83 }));
 }
 
+TEST(DesktopStart, AStoredOriginComesBackAsStoredUnlessItLiesOffEveryScreen)
+{
+    struct Case
+    {
+        Point titleBarTopLeft;
+        Point origin;
+    };
+    // The Application passes (screenx, screeny - 13).
+    const Case cases[] = {
+        { { 0, -13 }, { 0, 0 } },
+        { { 10, -8 }, { 10, 5 } },
+        { { 1900, 1070 }, { 1900, 1083 } },
+        { { 5000, 3000 }, { 1816, 1028 } },
+    };
+    for (const Case& c : cases) {
+        FakeToolkit toolkit;
+        RecordingCommands application;
+        Desktop desktop(toolkit, application, DesktopServices {});
+        desktop.createMainWindow(c.titleBarTopLeft);
+        EXPECT_EQ(desktop.gridOrigin(), c.origin) << c.titleBarTopLeft.x << "," << c.titleBarTopLeft.y;
+    }
+}
+
 TEST_F(DesktopFixture, TilesHeldBackByTheWindowSystemReturnToTheirCellsWhenTheArrangementMoves)
 {
     TeskTile& first = addTile(0, 0);

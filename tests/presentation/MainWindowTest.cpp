@@ -57,12 +57,22 @@ TEST_F(MainWindowFixture, BarsDraggedOffEveryScreenComeBack)
 {
     window.setOrigin({ 50, 37 });
     window.moveArrangementBy(-500, -400);
-    window.fitIntoWorkArea();
+    window.bringBackIfOffScreen();
     Rect t = title().canvas().bounds();
     Rect s = side().canvas().bounds();
     EXPECT_GE(s.left, 0);
     EXPECT_GE(t.top, 0);
     EXPECT_EQ(window.origin(), (Point { 26, 13 }));
+}
+
+TEST_F(MainWindowFixture, BarsDroppedPartlyPastAnEdgeStayWhereTheyWereDropped)
+{
+    window.setOrigin({ 50, 37 });
+    window.moveArrangementBy(-60, -40);
+    window.bringBackIfOffScreen();
+    EXPECT_EQ(side().canvas().bounds().left, -36);
+    EXPECT_EQ(title().canvas().bounds().top, -3);
+    EXPECT_EQ(window.origin(), (Point { -10, 10 }));
 }
 
 TEST_F(MainWindowFixture, RequestsAnswerTheirCodes)

@@ -463,6 +463,22 @@ TEST_F(TileFixture, ATileStoredOffEveryScreenComesBack)
     EXPECT_EQ(tile->layout().nx, (b.left - 50) / 26);
 }
 
+TEST_F(TileFixture, ATileStoredPartlyPastTheScreensEdgeKeepsItsCell)
+{
+    TileLayout layout;
+    layout.nx = 70;
+    layout.ny = 38;
+    layout.nw = 7;
+    layout.nh = 2;
+    layout.zw = 7;
+    layout.zh = 2;
+    document.setLayout(layout);
+    tile->placeAtSavedPosition();
+    EXPECT_EQ(tile->layout().nx, 70);
+    EXPECT_EQ(tile->layout().ny, 38);
+    EXPECT_GT(tile->bounds().right, 1920);
+}
+
 // One pass of the ticker as the program runs it: the tile's tick asks the host for an
 // animation pass, the host runs it. Answers whether the tick asked.
 bool tickAndRun(TeskTile& tile, FakeTileHost& host, Toolkit& toolkit, uint32_t clockMs)

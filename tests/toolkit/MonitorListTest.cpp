@@ -50,6 +50,36 @@ TEST(MonitorListFit, ShiftsRectanglesIntoTheRightWorkArea)
     }
 }
 
+TEST(MonitorListFit, OnlyARectangleOffEveryScreenIsBroughtBack)
+{
+    const Rect left { 0, 0, 1280, 1024 };
+    const Rect right { 1280, 0, 2560, 1024 };
+    struct Case
+    {
+        const char* what;
+        std::vector<Rect> areas;
+        Rect given;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "inside stays", { left }, { 100, 100, 300, 200 }, { 100, 100, 300, 200 } },
+        { "partly past the left edge stays", { left }, { -26, -13, 104, 52 }, { -26, -13, 104, 52 } },
+        { "partly past the right edge stays", { left }, { 1200, 900, 1400, 1100 }, { 1200, 900, 1400, 1100 } },
+        { "off the only screen comes back", { left }, { 3000, 100, 3100, 200 }, { 1180, 100, 1280, 200 } },
+        { "touching the edge only is off", { left }, { 1280, 100, 1380, 200 }, { 1180, 100, 1280, 200 } },
+        { "on the second screen stays", { left, right }, { 2500, 1000, 2600, 1100 }, { 2500, 1000, 2600, 1100 } },
+        { "off both comes to the nearer", { left, right }, { -500, 100, -400, 200 }, { 0, 100, 100, 200 } },
+        { "without screens stays", {}, { -500, 100, -400, 200 }, { -500, 100, -400, 200 } },
+    };
+    for (const Case& c : cases) {
+        FakeMonitorSource source;
+        source.areas = c.areas;
+        source.cursor = { 5, 5 };
+        MonitorList monitors(source);
+        EXPECT_EQ(monitors.bringBackIfOffScreen(c.given), c.expected) << c.what;
+    }
+}
+
 TEST(MonitorListFit, WithoutWorkAreasRectanglesStayAndTheCursorAreaIsEmpty)
 {
     FakeMonitorSource source;
