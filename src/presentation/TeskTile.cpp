@@ -826,8 +826,11 @@ void TeskTile::resizeTo(Point screen)
         return;
     int growth = r.height() - b.height();
     setTileBounds(r);
-    // A list scrolled down follows a growing bottom edge, so no empty space opens below it.
-    if (growth > 0 && m_scrollY < 0) {
+    // A list scrolled down follows a bottom edge pulled straight down or by the right corner,
+    // so no empty space opens below it; the left corner leaves the list where it stands.
+    const bool followsBottom
+        = m_dragMode == TileDragMode::ResizeBottom || m_dragMode == TileDragMode::ResizeBottomRight;
+    if (followsBottom && growth > 0 && m_scrollY < 0) {
         m_scrollY = std::min(0, m_scrollY + growth);
         if (m_viewHeight > m_contentHeight)
             m_scrollY = 0;
@@ -915,7 +918,7 @@ void TeskTile::hoverAt(Point client)
     }
 }
 
-int TeskTile::itemAt(Point client)
+int TeskTile::itemAt(Point client, int* itemTop)
 {
     int left = itemsLeft();
     int band = m_host.bandHeight();
@@ -931,8 +934,13 @@ int TeskTile::itemAt(Point client)
             if (item->hidden())
                 continue;
             int height = itemHeight(*item);
-            if (client.y >= top && client.y < top + height)
-                return top < m_viewHeight ? i : -1;
+            if (client.y >= top && client.y < top + height) {
+                if (top >= m_viewHeight)
+                    return -1;
+                if (itemTop)
+                    *itemTop = top;
+                return i;
+            }
             top += height;
         }
     }
@@ -941,7 +949,10 @@ int TeskTile::itemAt(Point client)
 
 void TeskTile::updateHover(Point client)
 {
-    int item = itemAt(client);
+    // The item's top as the walk met it: an item of the list's repeat below its end lies one
+    // list height lower than its first showing.
+    int top = 0;
+    int item = itemAt(client, &top);
     HoverTips* tips = m_host.tips();
     Rect b = bounds();
     if (item != m_hoveredItem) {
@@ -950,16 +961,14 @@ void TeskTile::updateHover(Point client)
         if (item >= 0 && tips) {
             std::string title;
             std::string body;
-            int top = m_scrollY + m_host.bandHeight();
             int height = 0;
             bool fits = false;
             {
                 std::lock_guard lock(m_document.itemLock());
                 const ItemSequence& items = m_document.visibleItems();
-                for (int i = 0; i < item; ++i) {
-                    if (!items.at(i)->hidden())
-                        top += itemHeight(*items.at(i));
-                }
+                // A script may have removed items since the walk.
+                if (size_t(item) >= items.count())
+                    return;
                 TeskItem* hovered = items.at(item);
                 measureItemLocked(*hovered);
                 title = hovered->title().value_or("");

@@ -193,7 +193,7 @@ private:
     // The item's height: its measured one, else the line height of its font (the same).
     int itemHeight(const TeskItem&);
     // The item under the client position, or -1.
-    int itemAt(Point client);
+    int itemAt(Point client, int* itemTop = nullptr);
     void updateHover(Point client);
     void choosePause(int index);
     // The autoscroll's move at an even tick: under the item lock.

@@ -36,6 +36,7 @@ public:
     TeskTile* active { nullptr };
     const ImageStore* pictures { nullptr };
     TileRenderer* tileRenderer { nullptr };
+    HoverTips* hoverTips { nullptr };
     // The titles measured, in order (an empty title asks for the line height alone).
     std::vector<std::string> measuredTitles;
 
@@ -44,7 +45,7 @@ public:
     const CollectionSettings& collectionSettings() const override { return settings; }
     int bandHeight() const override { return band; }
     TileRenderer* renderer() override { return tileRenderer; }
-    HoverTips* tips() override { return nullptr; }
+    HoverTips* tips() override { return hoverTips; }
     const ImageStore* images() const override { return pictures; }
     Point measureTitle(std::string_view title, bool) override
     {

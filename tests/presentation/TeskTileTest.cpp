@@ -7,6 +7,7 @@
 #include "gfx/DrawSurface.h"
 #include "presentation/FakeTileHost.h"
 #include "presentation/FakeToolkit.h"
+#include "presentation/HoverTips.h"
 #include "presentation/SkinRegistry.h"
 #include "presentation/SkinnedTileRenderer.h"
 #include "presentation/TileResources.h"
@@ -123,6 +124,37 @@ TEST_F(TileFixture, ResizingStopsAtOneCell)
     EXPECT_EQ(layout.nw, 1u);
     EXPECT_EQ(layout.nh, 1u);
     EXPECT_TRUE(tile->isSmall());
+}
+
+TEST_F(TileFixture, AScrolledListFollowsTheBottomEdgeGrownStraightDownOrByTheRightCorner)
+{
+    struct Case
+    {
+        const char* what;
+        bool fromLeft;
+        bool fromRight;
+        int scrollAfter;
+    };
+    // 10 items of 13 in a view of 43; scrolled by 39, grown by 20.
+    const Case cases[] = {
+        { "bottom edge", false, false, -19 },
+        { "bottom-right corner", false, true, -19 },
+        { "bottom-left corner", true, false, -39 },
+    };
+    addItems(10);
+    for (const Case& c : cases) {
+        tile->setCell(0, 0);
+        tile->setCellSize(7, 2);
+        tile->setScrollY(-39);
+        const Rect b = tile->bounds();
+        const Point press { c.fromLeft ? 3 : c.fromRight ? b.width() - 3 : 60, b.height() - 2 };
+        tile->leftDown(press, 1000);
+        // The bottom edge goes where the pointer is.
+        tile->mouseMove({ press.x, b.height() + 20 }, true, 1100);
+        EXPECT_EQ(tile->bounds().height(), b.height() + 20) << c.what;
+        EXPECT_EQ(tile->scrollY(), c.scrollAfter) << c.what;
+        tile->leftUp({ press.x, b.height() + 20 }, 1200);
+    }
 }
 
 TEST_F(TileFixture, APressChoosesTheDragModeByItsZone)
@@ -249,6 +281,54 @@ TEST_F(TileFixture, TitlesAreMeasuredOnlyWhenAPaintReachesThemOrTheWidestIsAsked
     tile->contentWidth();
     EXPECT_EQ(host.measuredTitles.size(), 200u);
     host.tileRenderer = nullptr;
+}
+
+// Records the tips a tile asks for.
+struct RecordingTips final : HoverTips
+{
+    struct Tip
+    {
+        Point at;
+        std::string title;
+        std::string body;
+    };
+    std::vector<Tip> shown;
+
+    void showTip(Point at, std::string_view title, std::string_view body, TipKind) override
+    {
+        shown.push_back({ at, std::string(title), std::string(body) });
+    }
+    void hideTip() override { }
+    int tipKind() const override { return -1; }
+    bool showsTitle(std::string_view) const override { return false; }
+};
+
+TEST_F(TileFixture, AnItemsTipStandsBelowTheItemAlsoWhereTheListRepeatsBelowItsEnd)
+{
+    RecordingTips tips;
+    host.hoverTips = &tips;
+    addItems(5);
+    for (TeskItem* item : { document.visibleItems().at(1), document.visibleItems().at(4) })
+        item->setNote("about " + item->title().value_or(""));
+    // Scrolled so that item 4 shows at the top (5 to 18) and the list starts again below it:
+    // item 0 at 18, item 1 at 31.
+    tile->setScrollY(-52);
+    const Rect b = tile->bounds();
+    struct Case
+    {
+        int y;
+        const char* title;
+        int itemBottom;
+    };
+    for (Case c : { Case { 10, "item 4", 18 }, Case { 35, "item 1", 44 } }) {
+        tile->mouseMove({ 10, 22 }, false, 1000);
+        tips.shown.clear();
+        tile->mouseMove({ 60, c.y }, false, 1010);
+        ASSERT_EQ(tips.shown.size(), 1u) << c.title;
+        EXPECT_EQ(tips.shown[0].title, c.title);
+        EXPECT_EQ(tips.shown[0].at, (Point { b.left + 13, b.top + c.itemBottom }));
+    }
+    host.hoverTips = nullptr;
 }
 
 // Ticks until the autoscroll stops at an item; the pause it chose.
