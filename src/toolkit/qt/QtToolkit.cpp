@@ -65,6 +65,8 @@ int QtToolkit::trackPopupMenu(const PopupMenu& items, Point at, Component* owner
     int chosen = 0;
     send([&] {
         QMenu menu;
+        // Separators show where they are put, also at either end and side by side.
+        menu.setSeparatorsCollapsible(false);
         // A very long entry (a Tesk's title) is cut short with an ellipsis: at full length the
         // menu would stretch across the screen, away from the point it opens at.
         QScreen* screen = QGuiApplication::screenAt(QPoint(at.x, at.y));

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -95,6 +96,33 @@ TEST(PopupMenuWindow, AClickOutsideAnswersZeroAndAClickOnAnItemItsId)
         WindowTest::session().click(1);
     });
     EXPECT_EQ(menu.track(400, 300, owner.get()), 3);
+}
+
+TEST(PopupMenuWindow, EverySeparatorShowsAtTheEndsAndSideBySide)
+{
+    PopupMenu menu(WindowTest::toolkit());
+    menu.addSeparator();
+    menu.addItem("Open", 1);
+    menu.addSeparator();
+    menu.addSeparator();
+    menu.addItem("Exit", 2);
+    menu.addSeparator();
+    int separators = 0;
+    int shownSeparators = 0;
+    whenTheMenuIsUp([&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        for (QAction* action : popup ? popup->actions() : QList<QAction*> {}) {
+            if (!action->isSeparator())
+                continue;
+            ++separators;
+            if (!popup->actionGeometry(action).isEmpty())
+                ++shownSeparators;
+        }
+        WindowTest::session().pressKey("Escape");
+    });
+    EXPECT_EQ(menu.track(400, 300, nullptr), 0);
+    EXPECT_EQ(separators, 4);
+    EXPECT_EQ(shownSeparators, 4);
 }
 
 TEST(PopupMenuWindow, EntriesShowAmpersandsAsTheyStand)
