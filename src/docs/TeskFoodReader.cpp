@@ -128,6 +128,8 @@ private:
     std::string_view m_address;
     const std::atomic<bool>* m_abortFlag;
     bool m_atom { false };
+    // RSS's own fallbacks (guid as link, content:encoded as text) are not TeskFood's.
+    bool m_rss { false };
     size_t m_firstItem { npos };
     std::optional<std::string> m_documentBase;
     size_t m_work { 0 };
@@ -278,6 +280,7 @@ FeedReading Reader::read()
     }
     // Atom documents name their items "entry".
     m_atom = m_text.find("<item") == npos && m_text.find("<entry") != npos;
+    m_rss = !m_atom && !teskFood;
     Element& item = m_atom ? m_entry : m_item;
 
     size_t p = 0;
@@ -342,7 +345,7 @@ bool Reader::readText(const FeedItemElements& own, size_t s, ItemFields& fields,
         } else {
             fields.description = cleanedContent(own, Field::Description);
             // Feeds that put the whole article in content:encoded may leave the description out.
-            if (!fields.description)
+            if (!fields.description && m_rss)
                 fields.description = cleanedContent(own, Field::Encoded);
         }
         return true;
@@ -352,7 +355,7 @@ bool Reader::readText(const FeedItemElements& own, size_t s, ItemFields& fields,
     titleText = content(own, fallback);
     if (titleText && (fields.title = cleaned(*titleText)))
         return true;
-    titleText = m_atom ? std::nullopt : content(own, Field::Encoded);
+    titleText = m_rss ? content(own, Field::Encoded) : std::nullopt;
     if (titleText && (fields.title = cleaned(*titleText)))
         return true;
     // An item whose description is missing from the rest of the document counts as a pass;
@@ -367,7 +370,7 @@ void Reader::readOtherFields(
     const FeedItemElements& own, size_t s, size_t e, bool teskFood, ItemFields& fields)
 {
     fields.link = m_atom ? atomLink(own) : cleanedContent(own, Field::Link);
-    if (!fields.link && !m_atom)
+    if (!fields.link && m_rss)
         fields.link = guidLink(own);
     if (fields.link)
         fields.link = resolved(*fields.link, own);

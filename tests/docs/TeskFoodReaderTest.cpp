@@ -174,6 +174,11 @@ const FeedCase feedCases[] = {
         "<item><title>T</title><description>Short</description><content:encoded>Long</content:encoded></"
         "item>",
         { { "T", "", "-", "Short" } } },
+    { "ATeskFoodItemWithoutLinkHasNoneWhateverItsGuid",
+        "<teskfood><item><title>T</title><guid>http://a.test/p/1</guid></item>"
+        "<item><title>U</title><content:encoded>Long</content:encoded></item>"
+        "<item><content:encoded>Only</content:encoded></item></teskfood>",
+        { { "T", "" }, { "U", "", "-", "-" } } },
     { "ContentEncodedIsTheTextWithoutTitleOrDescription",
         "<item><content:encoded>&lt;p&gt;Body&lt;/p&gt;</content:encoded><link>L</link></item>",
         { { "Body", "L" } } },
