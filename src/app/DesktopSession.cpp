@@ -23,9 +23,8 @@
 #include "toolkit/AppFrame.h"
 #include "toolkit/WheelRouter.h"
 #include "toolkit/qt/DBusDesktopNotifications.h"
+#include "toolkit/qt/QtApplication.h"
 #include "toolkit/qt/QtToolkit.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -40,7 +39,7 @@ public:
 
     void routeWheel(int x, int y, int delta, Component*) override
     {
-        m_desktop.routeWheel({ x, y }, delta & 0xffff, QApplication::activeModalWidget() != nullptr);
+        m_desktop.routeWheel({ x, y }, delta & 0xffff, QtApplication::modalDialogHoldsInput());
     }
 
 private:
@@ -99,7 +98,7 @@ DesktopSession::DesktopSession(Dispatcher& dispatcher, Application& application,
         return window.isCreated() && window.isFullyVisible();
     };
     // The preferences window and the Tesks' setup dialogs are modal while they hold the input.
-    m_actions->windows().dialogActive = [] { return QApplication::activeModalWidget() != nullptr; };
+    m_actions->windows().dialogActive = [] { return QtApplication::modalDialogHoldsInput(); };
     m_menu = std::make_unique<ApplicationMenu>(*m_toolkit, *m_actions);
     m_tray = std::make_unique<TrayIcon>(*m_toolkit, *m_actions, *m_menu);
     m_actions->setTrayIcon(m_tray.get());

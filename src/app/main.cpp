@@ -24,9 +24,7 @@
 #include "prefs/Settings.h"
 #include "script/ScriptEngine.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
+#include "toolkit/qt/QtApplication.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,23 +54,12 @@ bool hasDisplay()
     return false;
 }
 
-bool showsWindows()
-{
-    QString platform = QGuiApplication::platformName();
-    return platform != "offscreen" && platform != "minimal";
-}
-
 // Messages to the user show in a message box on the user-interface thread.
 UserMessages::MessageBox messageBox(Dispatcher& dispatcher)
 {
     return [&dispatcher](std::string_view caption, std::string_view text) {
         runOnUserInterfaceThread(
-            &dispatcher,
-            [caption, text] {
-                QMessageBox box(QMessageBox::Information, QString::fromUtf8(caption.data(), caption.size()),
-                    QString::fromUtf8(text.data(), text.size()), QMessageBox::Ok);
-                box.exec();
-            },
+            &dispatcher, [caption, text] { showMessageBox(caption, text, MessageBoxIcon::Information); },
             Handover::Wait);
     };
 }
@@ -81,7 +68,7 @@ UserMessages::MessageBox messageBox(Dispatcher& dispatcher)
 void openWindows(ProgramServices& services)
 {
     Application* application = services.application;
-    if (!application || !services.skins || !showsWindows())
+    if (!application || !services.skins || !QtApplication::showsWindows())
         return;
     Settings* settings = services.settings;
     Point titleBar { 50, 50 };
@@ -154,9 +141,7 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     // wakes its event thread); sent over the connection instead, a repaint costs no round trip
     // and less time. A value the user set stays.
     ::setenv("QT_XCB_NO_MITSHM", "1", 0);
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName("Nimbrel");
+    QtApplication application(argc, argv);
 
     Dispatcher dispatcher;
     // Nimbrel keeps its Tesks' network failures silent: the client has no failure sink.
@@ -165,7 +150,7 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
     const CurlLoader curl;
     const HttpClient http(&curl, &httpWatch, nullptr, &network);
     // With windows, the user sees the start's messages and the scripts' alerts in a box.
-    const UserMessages messages = showsWindows() ? UserMessages(messageBox(dispatcher)) : UserMessages();
+    const UserMessages messages = QtApplication::showsWindows() ? UserMessages(messageBox(dispatcher)) : UserMessages();
     Lifecycle lifecycle(&dispatcher, &guard, { &httpWatch }, &messages);
     BrowserList browsers;
     ScriptEngine scriptEngine;
@@ -182,7 +167,7 @@ void joinStartAndQuit(Lifecycle& lifecycle, ProgramServices& services)
 
     joinStartAndQuit(lifecycle, services);
     lifecycle.start();
-    int exitCode = QApplication::exec();
+    int exitCode = application.exec();
     server.close();
     lifecycle.runExitSteps();
     // Worker threads may still be inside their jobs and reach the dispatcher: the process ends

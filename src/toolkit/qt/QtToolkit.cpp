@@ -5,6 +5,7 @@
 #include "toolkit/Component.h"
 #include "toolkit/PopupMenu.h"
 #include "toolkit/qt/QtAppFramePeer.h"
+#include "toolkit/qt/QtApplication.h"
 #include "toolkit/qt/QtCanvasPeer.h"
 #include "toolkit/qt/QtMonitorSource.h"
 
@@ -99,29 +100,7 @@ int QtToolkit::trackPopupMenu(const PopupMenu& items, Point at, Component* owner
 
 void QtToolkit::messageBox(std::string_view text, std::string_view title, MessageBoxIcon icon)
 {
-    QString message = toQString(text);
-    QString caption = toQString(title);
-    send([&] {
-        QMessageBox::Icon shown = QMessageBox::NoIcon;
-        switch (icon) {
-        case MessageBoxIcon::None:
-            break;
-        case MessageBoxIcon::Information:
-            shown = QMessageBox::Information;
-            break;
-        case MessageBoxIcon::Warning:
-            shown = QMessageBox::Warning;
-            break;
-        case MessageBoxIcon::Error:
-            shown = QMessageBox::Critical;
-            break;
-        case MessageBoxIcon::Question:
-            shown = QMessageBox::Question;
-            break;
-        }
-        QMessageBox box(shown, caption, message, QMessageBox::Ok);
-        box.exec();
-    });
+    send([&] { showMessageBox(title, text, icon); });
 }
 
 bool QtToolkit::askYesNo(std::string_view text, std::string_view title)

@@ -1,6 +1,8 @@
 #include "toolkit/qt/QtToolkit.h"
 
+#include "toolkit/Canvas.h"
 #include "toolkit/CursorShape.h"
+#include "toolkit/EventListener.h"
 #include "toolkit/MonitorList.h"
 #include "toolkit/qt/QtCursors.h"
 
@@ -20,13 +22,23 @@
 
 namespace {
 
+// The message box on the screen, or none.
+QMessageBox* shownMessageBox()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
 // Once a message box is up, records its texts and presses the key.
 void answerMessageBox(std::string key, QString* title, QString* text)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, key, title, text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || !box->isActiveWindow())
+        QMessageBox* box = shownMessageBox();
+        if (!box || !box->isActiveWindow())
             return;
         poll->stop();
         poll->deleteLater();
@@ -75,6 +87,61 @@ TEST(QtToolkitMessageBoxes, AMessageBoxOnTheUserInterfaceThreadReturnsWhenClosed
     WindowTest::toolkit().messageBox("The skin could not be read.", "Nimbrel", MessageBoxIcon::Warning);
     EXPECT_EQ(text, QStringLiteral("The skin could not be read."));
     EXPECT_EQ(title, QStringLiteral("Nimbrel"));
+}
+
+TEST(QtToolkitMessageBoxes, WhileAMessageBoxWaitsTheProgramsOtherWindowsStillTakeInput)
+{
+    struct Clicks final : EventListener
+    {
+        bool onEvent(Component&, EventCode code, long, long) override
+        {
+            if (code == EventCode::LeftUp)
+                ++releases;
+            return true;
+        }
+        int releases { 0 };
+    } clicks;
+    auto canvas = std::make_unique<Canvas>(WindowTest::toolkit());
+    canvas->setBounds(nullptr, { 600, 500, 700, 560 });
+    canvas->setListener(&clicks);
+    canvas->setVisible(true);
+    ASSERT_TRUE(waitUntilViewable(canvas->nativeHandle()));
+
+    // The box waits in a loop of its own on this thread: the test acts from a timer in it.
+    // Once the box is up it clicks the other window, then dismisses the box once the click
+    // arrived or a few seconds passed.
+    bool modal = true;
+    int ticksAfterClick = -1;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        QMessageBox* box = shownMessageBox();
+        if (!box)
+            return;
+        if (ticksAfterClick < 0) {
+            modal = QApplication::activeModalWidget() != nullptr;
+            WindowTest::session().movePointer(650, 530);
+            WindowTest::session().click(1);
+            ticksAfterClick = 0;
+        } else if (clicks.releases > 0 || ++ticksAfterClick > 100) {
+            poll->stop();
+            poll->deleteLater();
+            box->done(0);
+        }
+    });
+    poll->start(50);
+
+    // As a Tesk's script shows its alert: from a worker, which waits until the box is gone.
+    std::atomic<bool> dismissed { false };
+    std::thread worker([&] {
+        WindowTest::toolkit().messageBox("Storm warning", "TeskScript - alert", MessageBoxIcon::None);
+        dismissed = true;
+    });
+    bool returned = processUntil([&] { return dismissed.load(); });
+    worker.join();
+    canvas->setListener(nullptr);
+    ASSERT_TRUE(returned);
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(clicks.releases, 1) << "the other window took no click while the box was up";
 }
 
 TEST(QtToolkitCursors, HandCursorsAreTheArtworkWithTheirHotSpots)
