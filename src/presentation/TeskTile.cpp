@@ -232,13 +232,10 @@ void TeskTile::setCell(int column, int row)
     Point origin = m_host.gridOrigin();
     Rect old = bounds();
     setTileBounds(Rect::fromSize(origin.x + Cell * column, origin.y + Cell * row, old.width(), old.height()));
+    // The zoomed cell is snapping's to store; a restored one is kept as it was saved.
     storeLayout([&](TileLayout& l) {
         l.nx = column;
         l.ny = row;
-        if (m_zoomStep == 0) {
-            l.zx = column;
-            l.zy = row;
-        }
     });
 }
 

@@ -543,6 +543,28 @@ TEST_F(TileFixture, ATileStoredOffEveryScreenComesBack)
     EXPECT_EQ(tile->layout().nx, (b.left - 50) / 26);
 }
 
+TEST_F(TileFixture, ARestoredTileKeepsItsSavedZoomedCell)
+{
+    TileLayout layout;
+    layout.nx = 4;
+    layout.ny = 6;
+    layout.nw = 3;
+    layout.nh = 1;
+    layout.zx = 2;
+    layout.zy = 5;
+    layout.zw = 7;
+    layout.zh = 3;
+    document.setLayout(layout);
+    tile->placeAtSavedPosition();
+    const TileLayout restored = tile->layout();
+    EXPECT_EQ(restored.nx, 4);
+    EXPECT_EQ(restored.ny, 6);
+    EXPECT_EQ(restored.zx, 2);
+    EXPECT_EQ(restored.zy, 5);
+    EXPECT_EQ(restored.zw, 7u);
+    EXPECT_EQ(restored.zh, 3u);
+}
+
 TEST_F(TileFixture, ATileStoredPartlyPastTheScreensEdgeKeepsItsCell)
 {
     TileLayout layout;
