@@ -5,8 +5,38 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <cstdlib>
+
+namespace {
+
+bool isSet(const char* value)
+{
+    return value && value[0];
+}
+
+// Qt reads the platform's name from the environment once, as it starts; the variable goes
+// again afterwards, so that the programs Nimbrel starts (a browser) choose their own.
+std::unique_ptr<QApplication> startQt(int& argc, char** argv)
+{
+    const bool askX11
+        = x11UnderWayland(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+    if (askX11)
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    if (askX11)
+        ::unsetenv("QT_QPA_PLATFORM");
+    return application;
+}
+
+}
+
+bool x11UnderWayland(const char* waylandDisplay, const char* display, const char* qpaPlatform)
+{
+    return isSet(waylandDisplay) && isSet(display) && !qpaPlatform;
+}
+
 QtApplication::QtApplication(int& argc, char** argv)
-    : m_application(std::make_unique<QApplication>(argc, argv))
+    : m_application(startQt(argc, argv))
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("Nimbrel");

@@ -12,7 +12,8 @@ class QApplication;
 class QtApplication
 {
 public:
-    // argc and argv must outlive the object, as Qt keeps them.
+    // argc and argv must outlive the object, as Qt keeps them. Under Wayland the application
+    // goes through XWayland (see x11UnderWayland).
     QtApplication(int& argc, char** argv);
     ~QtApplication();
     QtApplication(const QtApplication&) = delete;
@@ -28,6 +29,11 @@ public:
 private:
     std::unique_ptr<QApplication> m_application;
 };
+
+// Whether Qt must be asked for its X11 platform: under a Wayland session that also offers an X
+// display, when the user named no platform. The program's borderless windows place themselves,
+// which Wayland does not let a window do.
+bool x11UnderWayland(const char* waylandDisplay, const char* display, const char* qpaPlatform);
 
 // Shows an OK message box and returns once the user has dismissed it. Owned by no window and
 // modal to nothing: only its caller waits, and the program's other windows take input

@@ -4,6 +4,7 @@
 #include "toolkit/CursorShape.h"
 #include "toolkit/EventListener.h"
 #include "toolkit/MonitorList.h"
+#include "toolkit/qt/QtApplication.h"
 #include "toolkit/qt/QtCursors.h"
 
 #include <QAbstractButton>
@@ -207,4 +208,28 @@ TEST(QtToolkitThreads, SendRunsOnTheUserInterfaceThreadAndPostRunsLater)
     toolkit.post([&] { posted = true; });
     EXPECT_FALSE(posted);
     EXPECT_TRUE(processUntil([&] { return posted; }));
+}
+
+TEST(QtApplicationPlatform, AWaylandSessionWithAnXDisplayAsksForX11UnlessAPlatformIsNamed)
+{
+    struct Case
+    {
+        const char* wayland;
+        const char* display;
+        const char* platform;
+        bool x11;
+    };
+    const Case cases[] = {
+        { "wayland-0", ":0", nullptr, true },
+        { "wayland-0", nullptr, nullptr, false }, // no XWayland: Qt's own choice stands
+        { "wayland-0", "", nullptr, false },
+        { nullptr, ":0", nullptr, false },
+        { "", ":0", nullptr, false },
+        { "wayland-0", ":0", "wayland", false },
+        { "wayland-0", ":0", "", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(x11UnderWayland(c.wayland, c.display, c.platform), c.x11)
+            << (c.wayland ? c.wayland : "-") << " " << (c.display ? c.display : "-") << " "
+            << (c.platform ? c.platform : "-");
 }
