@@ -57,6 +57,11 @@ bool InstanceServer::listen()
     if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return false;
     ::chmod(m_path.c_str(), 0600);
+    struct stat made {};
+    if (::lstat(m_path.c_str(), &made) != 0)
+        return false;
+    m_socketDevice = made.st_dev;
+    m_socketInode = made.st_ino;
     if (::listen(fd.get(), 8) != 0)
         return false;
     m_listener = std::move(fd);
@@ -71,7 +76,9 @@ void InstanceServer::close()
     m_notifier.reset();
     if (m_listener) {
         m_listener.reset();
-        ::unlink(m_path.c_str());
+        struct stat now {};
+        if (::lstat(m_path.c_str(), &now) == 0 && now.st_dev == m_socketDevice && now.st_ino == m_socketInode)
+            ::unlink(m_path.c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 class QSocketNotifier;
@@ -42,6 +43,10 @@ private:
     std::string m_path;
     Handler m_handler;
     UniqueFd m_listener;
+    // The socket file this server made: the next instance may already have put its own at
+    // the path (this one released the instance before it closed), and that one stays.
+    dev_t m_socketDevice { 0 };
+    ino_t m_socketInode { 0 };
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::vector<std::unique_ptr<Connection>> m_connections;
 };

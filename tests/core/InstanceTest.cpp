@@ -111,6 +111,25 @@ TEST_F(InstanceTest, TheServerReceivesTheRequestCodesOfSecondStarts)
         << "with nobody listening the request is lost, and the sender does not wait";
 }
 
+TEST_F(InstanceTest, AnEndingServerLeavesTheSocketOfTheInstanceThatFollowedIt)
+{
+    // The quit sequence releases the instance before the loop ends: the next instance may
+    // listen at the path while the ending one has yet to close.
+    const std::string path = m_folder.file("test.socket");
+    std::vector<int> first;
+    std::vector<int> next;
+    auto ending = std::make_unique<InstanceServer>(path, [&](int code) { first.push_back(code); });
+    ASSERT_TRUE(ending->listen());
+    InstanceServer following(path, [&](int code) { next.push_back(code); });
+    ASSERT_TRUE(following.listen());
+    ending.reset();
+
+    EXPECT_TRUE(sendInstanceRequest(path, InstanceRequest::Show));
+    EXPECT_TRUE(runLoopUntil([&] { return !next.empty(); }));
+    EXPECT_EQ(next, (std::vector<int> { 1419 }));
+    EXPECT_TRUE(first.empty());
+}
+
 TEST_F(InstanceTest, MalformedRequestsAreIgnored)
 {
     std::vector<int> received;
