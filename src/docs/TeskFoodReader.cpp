@@ -122,6 +122,7 @@ private:
     // A relative reference resolved against the item's base.
     std::string resolved(std::string_view reference, const FeedItemElements&);
     bool aborted() const { return m_abortFlag && m_abortFlag->load(std::memory_order_relaxed); }
+    size_t findOutsideCharacterData(TextFinder&, size_t from);
 
     TeskDocument& m_document;
     std::string_view m_text;
@@ -145,7 +146,25 @@ private:
     TextFinder m_contentTagEnd { m_text, ">" };
     FeedItemElements m_own { m_text };
     TextFinder m_iid { m_text, "iid=" };
+    TextFinder m_cdataOpen { m_text, "<![CDATA[" };
+    TextFinder m_cdataClose { m_text, "]]>" };
 };
+
+// The first occurrence at or after from that lies outside character data sections: an item's
+// description that quotes "<item>" or "</item>" in one neither ends its item nor starts another.
+size_t Reader::findOutsideCharacterData(TextFinder& finder, size_t from)
+{
+    for (;;) {
+        const size_t found = finder.find(from);
+        const size_t section = m_cdataOpen.find(from);
+        if (found == npos || section == npos || found < section)
+            return found;
+        const size_t sectionEnd = m_cdataClose.find(section + 9);
+        if (sectionEnd == npos)
+            return found;
+        from = sectionEnd + 3;
+    }
+}
 
 std::optional<std::string> Reader::cleaned(std::string_view content)
 {
@@ -291,17 +310,17 @@ FeedReading Reader::read()
             reading.aborted = true;
             break;
         }
-        const size_t s = item.open.find(p);
+        const size_t s = findOutsideCharacterData(item.open, p);
         if (s == npos)
             break;
-        const size_t e = item.close.find(s);
+        const size_t e = findOutsideCharacterData(item.close, s);
         if (e == npos)
             break;
         if (m_firstItem == npos)
             m_firstItem = s;
         // The item's own elements end where the next item starts, if that comes first: an item
         // left open, or nested in this one, is looked at once, as itself.
-        const size_t nextItem = item.open.find(s + 1);
+        const size_t nextItem = findOutsideCharacterData(item.open, s + 1);
         FeedItemElements& own = m_own;
         own.read(s, std::min(e, nextItem));
         m_work += own.scanned();

@@ -153,6 +153,10 @@ const FeedCase feedCases[] = {
     { "AnItemLeftOpenEndsWhereTheNextBegins",
         "<item><description>First</description><item><title>Second</title></item>",
         { { "First", "" }, { "Second", "" } } },
+    { "AnItemQuotedInCharacterDataEndsNothing",
+        "<item><title>A</title><description><![CDATA[<p>See <item>x</item> here</p>]]></description>"
+        "<link>L</link></item><item><title>B</title></item>",
+        { { "A", "L", "-", "See x here" }, { "B", "" } } },
     // guid and content:encoded.
     { "GuidIsTheLinkOfAnItemWithoutOne",
         "<item><title>T</title><guid>http://a.test/p/1</guid></item>"
