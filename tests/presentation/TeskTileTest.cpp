@@ -32,6 +32,19 @@ namespace {
 constexpr int WheelDown = 0xFF88; // -120 as a 16-bit wheel delta
 constexpr int WheelUp = 120;
 
+// A saved layout: the cell and the size, the zoomed size as large.
+TileLayout savedLayout(int nx, int ny, uint32_t nw = 7, uint32_t nh = 2)
+{
+    TileLayout layout;
+    layout.nx = nx;
+    layout.ny = ny;
+    layout.nw = nw;
+    layout.nh = nh;
+    layout.zw = nw;
+    layout.zh = nh;
+    return layout;
+}
+
 struct TileFixture : ::testing::Test
 {
     FakeToolkit toolkit;
@@ -56,6 +69,13 @@ struct TileFixture : ::testing::Test
         raw->setSize({ width, height });
         tile->measureContent();
         return raw;
+    }
+
+    // Restores the tile from a saved layout, as the collection does at start.
+    void restore(const TileLayout& layout)
+    {
+        document.setLayout(layout);
+        tile->placeAtSavedPosition();
     }
 
     void addItems(int count, int height = 13)
@@ -526,15 +546,7 @@ TEST_F(TileFixture, ClosingATileWindowEndsTheProgram)
 
 TEST_F(TileFixture, ATileStoredOffEveryScreenComesBack)
 {
-    TileLayout layout;
-    layout.nx = 200;
-    layout.ny = 100;
-    layout.nw = 7;
-    layout.nh = 2;
-    layout.zw = 7;
-    layout.zh = 2;
-    document.setLayout(layout);
-    tile->placeAtSavedPosition();
+    restore(savedLayout(200, 100));
     Rect b = tile->bounds();
     EXPECT_LE(b.right, 1920);
     EXPECT_LE(b.bottom, 1080);
@@ -545,17 +557,12 @@ TEST_F(TileFixture, ATileStoredOffEveryScreenComesBack)
 
 TEST_F(TileFixture, ARestoredTileKeepsItsSavedZoomedCell)
 {
-    TileLayout layout;
-    layout.nx = 4;
-    layout.ny = 6;
-    layout.nw = 3;
-    layout.nh = 1;
+    TileLayout layout = savedLayout(4, 6, 3, 1);
     layout.zx = 2;
     layout.zy = 5;
     layout.zw = 7;
     layout.zh = 3;
-    document.setLayout(layout);
-    tile->placeAtSavedPosition();
+    restore(layout);
     const TileLayout restored = tile->layout();
     EXPECT_EQ(restored.nx, 4);
     EXPECT_EQ(restored.ny, 6);
@@ -567,15 +574,7 @@ TEST_F(TileFixture, ARestoredTileKeepsItsSavedZoomedCell)
 
 TEST_F(TileFixture, ATileStoredPartlyPastTheScreensEdgeKeepsItsCell)
 {
-    TileLayout layout;
-    layout.nx = 70;
-    layout.ny = 38;
-    layout.nw = 7;
-    layout.nh = 2;
-    layout.zw = 7;
-    layout.zh = 2;
-    document.setLayout(layout);
-    tile->placeAtSavedPosition();
+    restore(savedLayout(70, 38));
     EXPECT_EQ(tile->layout().nx, 70);
     EXPECT_EQ(tile->layout().ny, 38);
     EXPECT_GT(tile->bounds().right, 1920);

@@ -4,19 +4,36 @@
 
 #include "FakeToolkit.h"
 
+namespace {
+
+struct FitCase
+{
+    const char* what;
+    std::vector<Rect> areas;
+    Rect given;
+    Rect expected;
+};
+
+// The monitors of a case, with the pointer on the first.
+struct CaseMonitors
+{
+    explicit CaseMonitors(const FitCase& c)
+    {
+        source.areas = c.areas;
+        source.cursor = { 5, 5 };
+    }
+    FakeMonitorSource source;
+    MonitorList monitors { source };
+};
+
+}
+
 TEST(MonitorListFit, ShiftsRectanglesIntoTheRightWorkArea)
 {
     const Rect single { 0, 0, 1280, 994 }; // one screen less a 30-pixel panel
     const Rect left { 0, 0, 1280, 1024 };
     const Rect right { 1280, 0, 2560, 1024 };
-    struct Case
-    {
-        const char* what;
-        std::vector<Rect> areas;
-        Rect given;
-        Rect expected;
-    };
-    const Case cases[] = {
+    const FitCase cases[] = {
         { "inside stays", { single }, { 100, 100, 300, 200 }, { 100, 100, 300, 200 } },
         { "past the right edge", { single }, { 1200, 100, 1400, 200 }, { 1080, 100, 1280, 200 } },
         { "past the bottom", { single }, { 10, 950, 60, 1050 }, { 10, 894, 60, 994 } },
@@ -40,13 +57,10 @@ TEST(MonitorListFit, ShiftsRectanglesIntoTheRightWorkArea)
         { "equal distances: the first area", { left, right }, { 1230, 2000, 1330, 2100 },
             { 1180, 924, 1280, 1024 } },
     };
-    for (const Case& c : cases) {
-        FakeMonitorSource source;
-        source.areas = c.areas;
-        source.cursor = { 5, 5 };
-        MonitorList monitors(source);
-        EXPECT_EQ(monitors.fitToWorkArea(c.given), c.expected)
-            << c.what << ": got " << testing::PrintToString(monitors.fitToWorkArea(c.given));
+    for (const FitCase& c : cases) {
+        CaseMonitors screens(c);
+        EXPECT_EQ(screens.monitors.fitToWorkArea(c.given), c.expected)
+            << c.what << ": got " << testing::PrintToString(screens.monitors.fitToWorkArea(c.given));
     }
 }
 
@@ -54,14 +68,7 @@ TEST(MonitorListFit, OnlyARectangleOffEveryScreenIsBroughtBack)
 {
     const Rect left { 0, 0, 1280, 1024 };
     const Rect right { 1280, 0, 2560, 1024 };
-    struct Case
-    {
-        const char* what;
-        std::vector<Rect> areas;
-        Rect given;
-        Rect expected;
-    };
-    const Case cases[] = {
+    const FitCase cases[] = {
         { "inside stays", { left }, { 100, 100, 300, 200 }, { 100, 100, 300, 200 } },
         { "partly past the left edge stays", { left }, { -26, -13, 104, 52 }, { -26, -13, 104, 52 } },
         { "partly past the right edge stays", { left }, { 1200, 900, 1400, 1100 }, { 1200, 900, 1400, 1100 } },
@@ -71,12 +78,9 @@ TEST(MonitorListFit, OnlyARectangleOffEveryScreenIsBroughtBack)
         { "off both comes to the nearer", { left, right }, { -500, 100, -400, 200 }, { 0, 100, 100, 200 } },
         { "without screens stays", {}, { -500, 100, -400, 200 }, { -500, 100, -400, 200 } },
     };
-    for (const Case& c : cases) {
-        FakeMonitorSource source;
-        source.areas = c.areas;
-        source.cursor = { 5, 5 };
-        MonitorList monitors(source);
-        EXPECT_EQ(monitors.bringBackIfOffScreen(c.given), c.expected) << c.what;
+    for (const FitCase& c : cases) {
+        CaseMonitors screens(c);
+        EXPECT_EQ(screens.monitors.bringBackIfOffScreen(c.given), c.expected) << c.what;
     }
 }
 
